@@ -1,0 +1,398 @@
+// Reading a case: the network side in our own line format, the dynamic data in the record form the
+// models write themselves ("USRMDL" and "USRMSC" records, free format, each ended by "/").
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+#include "standin/standin.h"
+
+namespace zov::sim {
+
+namespace {
+
+struct Token {
+  enum Kind { Number, Quoted, Word, Slash } kind;
+  std::string text;
+  int line;
+};
+
+// Splits record text into numbers, quoted texts, words and "/". The machine identifier that
+// follows 'USRMDL' is written unquoted in two columns, so it is read by position.
+std::vector<Token> tokenize(const std::string &text, int first_line) {
+  std::vector<Token> out;
+  int line = first_line;
+  size_t i = 0;
+  const size_t n = text.size();
+  while (i < n) {
+    const char ch = text[i];
+    if (ch == '\n') {
+      ++line;
+      ++i;
+    } else if (ch == ' ' || ch == '\t' || ch == '\r' || ch == ',') {
+      ++i;
+    } else if (ch == '/') {
+      out.push_back({Token::Slash, "/", line});
+      ++i;
+    } else if (ch == '\'' || ch == '"') {
+      const size_t e = text.find(ch, i + 1);
+      const size_t nl = text.find('\n', i + 1);
+      if (e == std::string::npos || (nl != std::string::npos && nl < e))
+        throw InputError("", line, "unterminated quoted text");
+      out.push_back({Token::Quoted, text.substr(i + 1, e - i - 1), line});
+      i = e + 1;
+      if (out.back().text == "USRMDL") {
+        // One blank, then the identifier in two columns (or quoted).
+        if (i < n && text[i] == ' ') ++i;
+        if (i < n && (text[i] == '\'' || text[i] == '"')) continue;
+        std::string id;
+        while (i < n && id.size() < 2 && text[i] != '\'' && text[i] != '\n') id += text[i++];
+        while (!id.empty() && id.back() == ' ') id.pop_back();
+        while (!id.empty() && id.front() == ' ') id.erase(id.begin());
+        out.push_back({Token::Quoted, id, line});
+      }
+    } else {
+      size_t e = i;
+      while (e < n && text[e] != ' ' && text[e] != '\t' && text[e] != '\n' && text[e] != '\r' &&
+             text[e] != ',' && text[e] != '/' && text[e] != '\'')
+        ++e;
+      const std::string w = text.substr(i, e - i);
+      const char c0 = w[0];
+      const bool num = (c0 >= '0' && c0 <= '9') || c0 == '-' || c0 == '+' || c0 == '.';
+      out.push_back({num ? Token::Number : Token::Word, w, line});
+      i = e;
+    }
+  }
+  return out;
+}
+
+bool to_float(std::string s, float &v) {
+  if (!s.empty() && s[0] == '+') s.erase(0, 1);
+  for (char &c : s)
+    if (c == 'd' || c == 'D') c = 'e';
+  const char *b = s.data(), *e = s.data() + s.size();
+  auto r = std::from_chars(b, e, v);
+  return r.ec == std::errc() && r.ptr == e;
+}
+
+bool to_int(std::string s, int &v) {
+  if (!s.empty() && s[0] == '+') s.erase(0, 1);
+  const char *b = s.data(), *e = s.data() + s.size();
+  auto r = std::from_chars(b, e, v);
+  return r.ec == std::errc() && r.ptr == e;
+}
+
+class Reader {
+public:
+  Reader(std::vector<Token> t, std::string file) : t_(std::move(t)), file_(std::move(file)) {}
+  bool done() const { return p_ >= t_.size(); }
+  int line() const { return p_ < t_.size() ? t_[p_].line : (t_.empty() ? 0 : t_.back().line); }
+  [[noreturn]] void fail(const std::string &what) const { throw InputError(file_, line(), what); }
+  const Token &peek() const {
+    if (done()) fail("record ends before its \"/\"");
+    return t_[p_];
+  }
+  int integer(const char *what) {
+    const Token &t = peek();
+    int v = 0;
+    if (t.kind != Token::Number || !to_int(t.text, v))
+      fail(std::string("expected an integer (") + what + "), found '" + t.text + "'");
+    ++p_;
+    return v;
+  }
+  float real(const char *what) {
+    const Token &t = peek();
+    float v = 0;
+    if (t.kind != Token::Number || !to_float(t.text, v))
+      fail(std::string("expected a number (") + what + "), found '" + t.text + "'");
+    ++p_;
+    return v;
+  }
+  std::string quoted(const char *what) {
+    const Token &t = peek();
+    if (t.kind != Token::Quoted)
+      fail(std::string("expected a quoted text (") + what + "), found '" + t.text + "'");
+    ++p_;
+    return t.text;
+  }
+  void slash() {
+    const Token &t = peek();
+    if (t.kind != Token::Slash) fail("expected \"/\" at the end of the record, found '" + t.text + "'");
+    ++p_;
+  }
+
+private:
+  std::vector<Token> t_;
+  std::string file_;
+  size_t p_ = 0;
+};
+
+void check_count(Reader &rd, int value, const char *what) {
+  if (value < 0 || value > 100000) rd.fail(std::string("bad count ") + what);
+}
+
+} // namespace
+
+std::vector<Record> parse_records(const std::string &text, const std::string &file, int first_line) {
+  std::vector<Token> toks;
+  try {
+    toks = tokenize(text, first_line);
+  } catch (const InputError &e) {
+    throw InputError(file, 0, e.what());
+  }
+  Reader rd(std::move(toks), file);
+  std::vector<Record> out;
+  while (!rd.done()) {
+    Record r;
+    r.file = file;
+    r.line = rd.line();
+    const int first = rd.integer("bus or instance number");
+    const std::string key = rd.quoted("USRMDL or USRMSC");
+    if (key == "USRMDL") {
+      r.bus = first;
+      r.id = rd.quoted("machine identifier");
+      r.model = rd.quoted("model name");
+      r.type = rd.integer("model type");
+      rd.integer("0");
+      r.ni = rd.integer("ICON count");
+      r.nc = rd.integer("CON count");
+      r.ns = rd.integer("STATE count");
+      r.nv = rd.integer("VAR count");
+      check_count(rd, r.ni, "of ICONs");
+      check_count(rd, r.nc, "of CONs");
+      check_count(rd, r.ns, "of STATEs");
+      check_count(rd, r.nv, "of VARs");
+      for (int i = 0; i < r.ni; ++i) r.icon.push_back(rd.integer("ICON value"));
+      for (int i = 0; i < r.nc; ++i) r.con.push_back(rd.real("CON value"));
+      rd.slash();
+    } else if (key == "USRMSC") {
+      r.plant = true;
+      r.instance = first;
+      r.model = rd.quoted("model name");
+      r.type = rd.integer("model type");
+      rd.integer("0");
+      r.ni = rd.integer("ICON count");
+      r.nc = rd.integer("CON count");
+      r.ns = rd.integer("STATE count");
+      r.nv = rd.integer("VAR count");
+      const int n = rd.integer("number of units");
+      if (n < 0 || n > 1000) rd.fail("bad number of units");
+      if (r.ni != 4 * n + 1 || r.nc != 4 * n + 6 || r.ns != n + 2 || r.nv != n + 3)
+        rd.fail("the counts do not match " + std::to_string(n) + " units");
+      r.icon.assign(static_cast<size_t>(r.ni), 0);
+      r.chricn.assign(static_cast<size_t>(r.ni), std::string());
+      r.icon[0] = n;
+      for (int u = 1; u <= n; ++u) {
+        const size_t p = static_cast<size_t>(4 * u - 3);
+        r.icon[p] = rd.integer("unit bus number");
+        r.chricn[p + 1] = rd.quoted("unit machine identifier");
+        r.icon[p + 2] = rd.integer("unit gate offset X");
+        r.icon[p + 3] = rd.integer("unit deflector offset Y");
+      }
+      for (int i = 0; i < r.nc; ++i) r.con.push_back(rd.real("CON value"));
+      rd.slash();
+    } else {
+      rd.fail("unknown record keyword '" + key + "'");
+    }
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+namespace {
+
+std::string read_file(const std::string &path) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) throw InputError(path, 0, "cannot open the file");
+  std::ostringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+std::string dir_of(const std::string &path) {
+  const size_t cut = path.find_last_of("/\\");
+  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+// Splits a line of the network part into words and quoted texts.
+std::vector<std::string> words(const std::string &line, const std::string &file, int ln) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < line.size()) {
+    if (line[i] == ' ' || line[i] == '\t' || line[i] == '\r') {
+      ++i;
+    } else if (line[i] == '\'') {
+      const size_t e = line.find('\'', i + 1);
+      if (e == std::string::npos) throw InputError(file, ln, "unterminated quoted text");
+      out.push_back(line.substr(i, e - i + 1));
+      i = e + 1;
+    } else {
+      size_t e = i;
+      while (e < line.size() && line[e] != ' ' && line[e] != '\t' && line[e] != '\r') ++e;
+      out.push_back(line.substr(i, e - i));
+      i = e;
+    }
+  }
+  return out;
+}
+
+std::string unquote(const std::string &w, const std::string &file, int ln) {
+  if (w.size() < 2 || w.front() != '\'' || w.back() != '\'')
+    throw InputError(file, ln, "expected a quoted text, found '" + w + "'");
+  return w.substr(1, w.size() - 2);
+}
+
+float num(const std::string &w, const std::string &file, int ln) {
+  float v = 0;
+  if (!to_float(w, v)) throw InputError(file, ln, "expected a number, found '" + w + "'");
+  return v;
+}
+
+int inum(const std::string &w, const std::string &file, int ln) {
+  int v = 0;
+  if (!to_int(w, v)) throw InputError(file, ln, "expected an integer, found '" + w + "'");
+  return v;
+}
+
+} // namespace
+
+Case load_case(const std::string &path) {
+  Case c;
+  c.path = path;
+  const std::string text = read_file(path);
+  std::istringstream in(text);
+  std::string line;
+  int ln = 0;
+  while (std::getline(in, line)) {
+    ++ln;
+    const size_t hash = line.find('#');
+    const std::string body = utf8_to_cp1252(hash == std::string::npos ? line : line.substr(0, hash));
+    const std::vector<std::string> w = words(body, path, ln);
+    if (w.empty()) continue;
+    const std::string &key = w[0];
+    auto need = [&](size_t n) {
+      if (w.size() < n) throw InputError(path, ln, "too few values for '" + key + "'");
+    };
+    if (key == "sbase") {
+      need(2);
+      c.sbase = num(w[1], path, ln);
+    } else if (key == "freq") {
+      need(2);
+      c.freq = num(w[1], path, ln);
+    } else if (key == "bus") {
+      need(4);
+      Bus b;
+      b.number = inum(w[1], path, ln);
+      b.name = unquote(w[2], path, ln);
+      if (b.name.size() > 12) throw InputError(path, ln, "bus name longer than 12 characters");
+      b.basekv = num(w[3], path, ln);
+      for (size_t i = 4; i < w.size(); i += 2) {
+        if (i + 1 >= w.size()) throw InputError(path, ln, "'" + w[i] + "' needs a value");
+        if (w[i] == "code")
+          b.code = inum(w[i + 1], path, ln);
+        else
+          throw InputError(path, ln, "unknown bus item '" + w[i] + "'");
+      }
+      c.buses.push_back(b);
+    } else if (key == "machine") {
+      need(3);
+      Machine m;
+      m.bus = inum(w[1], path, ln);
+      m.id = unquote(w[2], path, ln);
+      if (m.id.empty() || m.id.size() > 2)
+        throw InputError(path, ln, "machine identifier of 1 or 2 characters expected");
+      for (size_t i = 3; i < w.size(); ++i) {
+        const std::string &k = w[i];
+        if (k == "dynamic") {
+          m.dynamic = true;
+          continue;
+        }
+        if (i + 1 >= w.size()) throw InputError(path, ln, "'" + k + "' needs a value");
+        const float v = num(w[++i], path, ln);
+        if (k == "mbase") m.mbase = v;
+        else if (k == "p") m.p = v;
+        else if (k == "q") m.q = v;
+        else if (k == "v") m.v = v;
+        else if (k == "angle") m.angle = v;
+        else if (k == "status") m.status = static_cast<int>(v);
+        else if (k == "ifd") m.ifd = v;
+        else if (k == "H") m.H = v;
+        else if (k == "D") m.D = v;
+        else if (k == "Xd") m.Xd = v;
+        else if (k == "Xq") m.Xq = v;
+        else if (k == "Xdp") m.Xdp = v;
+        else if (k == "Tdop") m.Tdop = v;
+        else if (k == "Xe") m.Xe = v;
+        else if (k == "vinf") m.vinf = v;
+        else throw InputError(path, ln, "unknown machine item '" + k + "'");
+      }
+      if (!(m.mbase > 0)) throw InputError(path, ln, "mbase must be positive");
+      c.machines.push_back(m);
+    } else if (key == "records") {
+      // Dynamic data records up to a line "end".
+      std::string recs;
+      const int first = ln + 1;
+      bool ended = false;
+      while (std::getline(in, line)) {
+        ++ln;
+        std::string t = line;
+        while (!t.empty() && (t.back() == '\r' || t.back() == ' ')) t.pop_back();
+        if (t == "end") {
+          ended = true;
+          break;
+        }
+        recs += utf8_to_cp1252(line) + "\n";
+      }
+      if (!ended) throw InputError(path, ln, "'records' without its closing 'end'");
+      for (Record &r : parse_records(recs, path, first)) c.records.push_back(std::move(r));
+    } else if (key == "dyr") {
+      need(2);
+      const std::string file = dir_of(path) + unquote(w[1], path, ln);
+      for (Record &r : parse_records(utf8_to_cp1252(read_file(file)), file))
+        c.records.push_back(std::move(r));
+    } else if (key == "event") {
+      need(5);
+      Event e;
+      e.line = ln;
+      e.time = num(w[1], path, ln);
+      const std::string &kind = w[2];
+      e.bus = inum(w[3], path, ln);
+      e.id = unquote(w[4], path, ln);
+      if (kind == "open") e.kind = Event::OpenBreaker;
+      else if (kind == "trip") e.kind = Event::Trip;
+      else if (kind == "vref") e.kind = Event::StepVref;
+      else if (kind == "gref") e.kind = Event::StepGref;
+      else if (kind == "vinf") e.kind = Event::StepVinf;
+      else if (kind == "fault") e.kind = Event::Fault;
+      else throw InputError(path, ln, "unknown event '" + kind + "'");
+      const bool step = e.kind == Event::StepVref || e.kind == Event::StepGref ||
+                        e.kind == Event::StepVinf;
+      if (step) {
+        if (w.size() != 6) throw InputError(path, ln, "event '" + kind + "' needs its step");
+        e.value = num(w[5], path, ln);
+      } else if (e.kind == Event::Fault) {
+        if (w.size() != 7)
+          throw InputError(path, ln, "event 'fault' needs its reactance and duration");
+        e.value = num(w[5], path, ln);
+        e.duration = num(w[6], path, ln);
+        if (!(e.duration > 0)) throw InputError(path, ln, "fault duration must be positive");
+      } else if (w.size() != 5) {
+        throw InputError(path, ln, "event '" + kind + "' takes no value");
+      }
+      if (!(e.time >= 0)) throw InputError(path, ln, "event time must not be negative");
+      c.events.push_back(e);
+    } else {
+      throw InputError(path, ln, "unknown line '" + key + "'");
+    }
+  }
+  // Every machine on a bus of the case.
+  for (const Machine &m : c.machines) {
+    bool found = false;
+    for (const Bus &b : c.buses) found = found || b.number == m.bus;
+    if (!found)
+      throw InputError(path, 0, "machine '" + m.id + "' at bus " + std::to_string(m.bus) +
+                                    " has no bus line");
+  }
+  return c;
+}
+
+} // namespace zov::sim

@@ -1,0 +1,587 @@
+// The stand-in engine: storage, layout of a case, the calling order and the slot confinement
+// check.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <sstream>
+
+#include "standin/internal.h"
+
+namespace zov::sim {
+
+namespace {
+
+Engine *g_current = nullptr;
+
+template <class T> void point(Array<T> &a, std::vector<T> &v) {
+  a.data = v.data();
+  a.size = static_cast<int>(v.size()) - 1;
+}
+
+// Call order of the kinds within one operation: stabilizers, line limiters, exciters,
+// governors, plant models.
+int kind_order(int type) {
+  switch (type) {
+  case 3:
+    return 0;
+  case 9:
+  case 10:
+    return 1;
+  case 4:
+    return 2;
+  case 5:
+    return 3;
+  case 512:
+    return 4;
+  default:
+    return 5;
+  }
+}
+
+const char *type_text(int type) {
+  switch (type) {
+  case 3:
+    return "PSS";
+  case 4:
+    return "EXC";
+  case 5:
+    return "GOV";
+  case 9:
+    return "UEL";
+  case 10:
+    return "OEL";
+  default:
+    return "";
+  }
+}
+
+// One engine array as bytes, for the confinement check.
+struct ArrayView {
+  const char *name;
+  void *data;
+  size_t elem;
+  size_t count;
+};
+
+} // namespace
+
+InputError::InputError(const std::string &file, int line, const std::string &what)
+    : std::runtime_error(file + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " +
+                         what) {}
+
+struct Engine::Storage {
+  // machines
+  std::vector<int> numtrm, mcstat;
+  std::vector<float> efd, eterm, ecomp, xadifd, vref, vothsg, voel, vuel, speed, pelec, qelec,
+      pmech, gref, mbase;
+  std::vector<Text<2>> machid;
+  std::vector<Complex> zsorce, isorce, vt, it;
+  // buses
+  std::vector<Text<12>> busnam;
+  std::vector<float> basvlt, bsfreq;
+  std::vector<Complex> volt;
+  std::vector<int> jcode;
+  // slots and storage
+  std::vector<int> strtin, strtcct, icon, inticn;
+  std::vector<Text<12>> chricn;
+  std::vector<float> con, state, dstate, store, var, stormt;
+  std::vector<Text<144>> con_dscrpt, icon_dscrpt;
+
+  std::vector<ArrayView> views;
+  std::vector<std::vector<char>> snapshot;
+  // Cells of other arrays an instance may write: (view index, element index).
+  std::vector<std::vector<std::pair<size_t, size_t>>> extra;
+};
+
+Engine::Engine() : store_(new Storage) { g_current = this; }
+
+Engine::~Engine() {
+  if (g_current == this) g_current = nullptr;
+  delete store_;
+}
+
+Engine *current_engine() { return g_current; }
+
+int Engine::machine_index(int bus, const std::string &id) const {
+  for (size_t i = 0; i < case_.machines.size(); ++i)
+    if (case_.machines[i].bus == bus && case_.machines[i].id == id) return static_cast<int>(i) + 1;
+  return 0;
+}
+
+int Engine::bus_index(int number) const {
+  for (size_t i = 0; i < case_.buses.size(); ++i)
+    if (case_.buses[i].number == number) return static_cast<int>(i) + 1;
+  return 0;
+}
+
+int bus_number(int ibus) {
+  Engine *e = g_current;
+  if (!e || ibus < 1 || ibus > static_cast<int>(e->case_data().buses.size())) return 0;
+  return e->case_data().buses[static_cast<size_t>(ibus - 1)].number;
+}
+
+bool lookup_fails(const char *routine) {
+  Engine *e = g_current;
+  return e && e->failing_lookups.count(routine) != 0;
+}
+
+void write_line(int unit, const std::string &text) {
+  Engine *e = g_current;
+  if (!e) return;
+  if (unit == IPRT) {
+    if (e->report) e->report(text);
+  } else if (e->progress) {
+    e->progress(text);
+  }
+}
+
+struct EngineAccess {
+  static Engine::Storage &store(Engine &e) { return *e.store_; }
+};
+
+void terminal_phasors(int mc, Complex &vt, Complex &it) {
+  Engine *e = g_current;
+  if (!e || mc < 1 || mc >= static_cast<int>(EngineAccess::store(*e).vt.size())) {
+    vt = {0, 0};
+    it = {0, 0};
+    return;
+  }
+  vt = EngineAccess::store(*e).vt[static_cast<size_t>(mc)];
+  it = EngineAccess::store(*e).it[static_cast<size_t>(mc)];
+}
+
+const Instance *model_of(int bus, const std::string &id, const std::string &type) {
+  Engine *e = g_current;
+  if (!e) return nullptr;
+  const int mc = e->machine_index(bus, id);
+  if (mc == 0) return nullptr;
+  for (const Instance &inst : e->instances())
+    if (!inst.record->plant && inst.mc == mc && type == type_text(inst.record->type)) return &inst;
+  return nullptr;
+}
+
+Complex machine_current(const Machine &m, float sbase) {
+  (void)sbase;
+  const double th = m.angle * 3.14159265358979 / 180.0;
+  const double vr = m.v * std::cos(th), vi = m.v * std::sin(th);
+  // S = V conj(I) on the machine base, so I = conj(S / V).
+  const double pr = m.p / m.mbase, qr = m.q / m.mbase;
+  const double den = vr * vr + vi * vi;
+  if (den == 0) return {0, 0};
+  const double sr = (pr * vr + qr * vi) / den, si = (qr * vr - pr * vi) / den; // S / V
+  return {static_cast<float>(sr), static_cast<float>(-si)};
+}
+
+void Engine::load(const Case &c, const Library &lib) {
+  case_ = c;
+  Storage &s = *store_;
+  g_current = this;
+  SBASE = case_.sbase;
+  W0 = static_cast<float>(2.0 * 3.14159265358979 * case_.freq);
+  TIME = 0.0f;
+  NINTEG = 0;
+  MIDTRM = 0;
+  MSTATE = 0;
+
+  const size_t nm = case_.machines.size() + 1, nb = case_.buses.size() + 1;
+  for (auto *v : {&s.efd, &s.eterm, &s.ecomp, &s.xadifd, &s.vref, &s.vothsg, &s.voel, &s.vuel,
+                  &s.speed, &s.pelec, &s.qelec, &s.pmech, &s.gref, &s.mbase})
+    v->assign(nm, 0.0f);
+  s.numtrm.assign(nm, 0);
+  s.mcstat.assign(nm, 0);
+  s.machid.assign(nm, Text<2>{{' ', ' '}});
+  for (auto *v : {&s.zsorce, &s.isorce, &s.vt, &s.it}) v->assign(nm, Complex{0, 0});
+  Text<12> blank12;
+  std::memset(blank12.c, ' ', 12);
+  s.busnam.assign(nb, blank12);
+  s.basvlt.assign(nb, 0.0f);
+  s.bsfreq.assign(nb, 0.0f);
+  s.volt.assign(nb, Complex{0, 0});
+  s.jcode.assign(nb, 0);
+
+  for (size_t i = 0; i < case_.buses.size(); ++i) {
+    const Bus &b = case_.buses[i];
+    for (size_t k = 0; k < 12; ++k) s.busnam[i + 1].c[k] = k < b.name.size() ? b.name[k] : ' ';
+    s.basvlt[i + 1] = b.basekv;
+    s.jcode[i + 1] = b.code;
+  }
+  for (size_t i = 0; i < case_.machines.size(); ++i) {
+    const Machine &m = case_.machines[i];
+    const size_t mc = i + 1;
+    const int ib = bus_index(m.bus);
+    s.numtrm[mc] = ib;
+    s.mcstat[mc] = m.status;
+    s.mbase[mc] = m.mbase;
+    for (size_t k = 0; k < 2; ++k) s.machid[mc].c[k] = k < m.id.size() ? m.id[k] : ' ';
+    const double th = m.angle * 3.14159265358979 / 180.0;
+    const Complex v{static_cast<float>(m.v * std::cos(th)), static_cast<float>(m.v * std::sin(th))};
+    s.vt[mc] = v;
+    s.it[mc] = machine_current(m, case_.sbase);
+    if (ib > 0) s.volt[static_cast<size_t>(ib)] = v;
+    s.eterm[mc] = m.v;
+    s.ecomp[mc] = m.v;
+    s.pelec[mc] = m.p / case_.sbase;
+    s.qelec[mc] = m.q / case_.sbase;
+    s.pmech[mc] = m.p / m.mbase;
+    s.xadifd[mc] = m.ifd;
+    s.efd[mc] = m.ifd;
+    s.zsorce[mc] = {0.0f, m.Xdp};
+  }
+
+  // Slots, in the order of the dynamic data.
+  instances_.clear();
+  int nslot = 0, ncct = 0, j = 1, k = 1, l = 1, mm = 1;
+  for (const Record &r : case_.records) {
+    Instance inst;
+    inst.record = &r;
+    inst.routine = lib.bind(r.model);
+    if (!inst.routine)
+      throw InputError(r.file, r.line, "model " + r.model + " is not in " + lib.path());
+    if (r.plant) {
+      inst.slot = ++ncct;
+      inst.mc = r.instance;
+    } else {
+      inst.slot = ++nslot;
+      inst.mc = machine_index(r.bus, r.id);
+      if (inst.mc == 0)
+        throw InputError(r.file, r.line,
+                         "no machine '" + r.id + "' at bus " + std::to_string(r.bus));
+    }
+    inst.J = j;
+    inst.K = k;
+    inst.L = l;
+    inst.M = mm;
+    inst.order = kind_order(r.type);
+    j += r.nc;
+    k += r.ns;
+    l += r.nv;
+    mm += r.ni;
+    instances_.push_back(inst);
+  }
+  s.strtin.assign(4 * static_cast<size_t>(nslot + 1), 0);
+  s.strtcct.assign(4 * static_cast<size_t>(ncct + 1), 0);
+  s.con.assign(static_cast<size_t>(j), 0.0f);
+  s.icon.assign(static_cast<size_t>(mm), 0);
+  s.inticn.assign(static_cast<size_t>(mm), 0);
+  s.chricn.assign(static_cast<size_t>(mm), blank12);
+  for (auto *v : {&s.state, &s.dstate, &s.store}) v->assign(static_cast<size_t>(k), 0.0f);
+  s.var.assign(static_cast<size_t>(l), 0.0f);
+  s.stormt.assign(2 * static_cast<size_t>(k), 0.0f);
+  Text<144> blank144;
+  std::memset(blank144.c, ' ', 144);
+  size_t maxd = 1;
+  for (const Record &r : case_.records)
+    maxd = std::max(maxd, static_cast<size_t>(std::max(r.nc, r.ni)) + 1);
+  s.con_dscrpt.assign(maxd, blank144);
+  s.icon_dscrpt.assign(maxd, blank144);
+
+  for (Instance &inst : instances_) {
+    const Record &r = *inst.record;
+    std::vector<int> &tab = r.plant ? s.strtcct : s.strtin;
+    const size_t base = 4 * static_cast<size_t>(inst.slot);
+    tab[base + 0] = inst.J;
+    tab[base + 1] = inst.K;
+    tab[base + 2] = inst.L;
+    tab[base + 3] = inst.M;
+    for (size_t i = 0; i < r.con.size(); ++i) s.con[static_cast<size_t>(inst.J) + i] = r.con[i];
+    for (size_t i = 0; i < r.icon.size(); ++i) s.icon[static_cast<size_t>(inst.M) + i] = r.icon[i];
+    for (size_t i = 0; i < r.chricn.size(); ++i)
+      for (size_t c2 = 0; c2 < 12; ++c2)
+        s.chricn[static_cast<size_t>(inst.M) + i].c[c2] =
+            c2 < r.chricn[i].size() ? r.chricn[i][c2] : ' ';
+  }
+  std::stable_sort(instances_.begin(), instances_.end(),
+                   [](const Instance &a, const Instance &b) { return a.order < b.order; });
+
+  point(NUMTRM, s.numtrm);
+  point(MCSTAT_P, s.mcstat);
+  point(EFD, s.efd);
+  point(ETERM, s.eterm);
+  point(ECOMP, s.ecomp);
+  point(XADIFD, s.xadifd);
+  point(VREF, s.vref);
+  point(VOTHSG, s.vothsg);
+  point(VOEL, s.voel);
+  point(VUEL, s.vuel);
+  point(SPEED, s.speed);
+  point(PELEC, s.pelec);
+  point(QELEC, s.qelec);
+  point(PMECH, s.pmech);
+  point(GREF, s.gref);
+  point(MBASE, s.mbase);
+  point(MACHID, s.machid);
+  point(ZSORCE, s.zsorce);
+  point(ISORCE, s.isorce);
+  point(BUSNAM, s.busnam);
+  point(BASVLT, s.basvlt);
+  point(VOLT_P, s.volt);
+  point(JCODE_P, s.jcode);
+  point(BSFREQ, s.bsfreq);
+  STRTIN.data = s.strtin.data();
+  STRTIN.size = nslot;
+  STRTCCT.data = s.strtcct.data();
+  STRTCCT.size = ncct;
+  point(CON, s.con);
+  point(ICON, s.icon);
+  point(INTICN, s.inticn);
+  point(CHRICN, s.chricn);
+  point(STATE, s.state);
+  point(DSTATE, s.dstate);
+  point(STORE, s.store);
+  point(VAR, s.var);
+  point(STORMT, s.stormt);
+  point(CON_DSCRPT, s.con_dscrpt);
+  point(ICON_DSCRPT, s.icon_dscrpt);
+
+  // The confinement check's view of every array.
+  s.views.clear();
+  auto view = [&](const char *name, auto &vec) {
+    s.views.push_back({name, vec.data(), sizeof(vec[0]), vec.size()});
+  };
+  view("NUMTRM", s.numtrm);
+  view("MCSTAT_P", s.mcstat);
+  view("EFD", s.efd);
+  view("ETERM", s.eterm);
+  view("ECOMP", s.ecomp);
+  view("XADIFD", s.xadifd);
+  view("VREF", s.vref);
+  view("VOTHSG", s.vothsg);
+  view("VOEL", s.voel);
+  view("VUEL", s.vuel);
+  view("SPEED", s.speed);
+  view("PELEC", s.pelec);
+  view("QELEC", s.qelec);
+  view("PMECH", s.pmech);
+  view("GREF", s.gref);
+  view("MBASE", s.mbase);
+  view("MACHID", s.machid);
+  view("ZSORCE", s.zsorce);
+  view("ISORCE", s.isorce);
+  view("BUSNAM", s.busnam);
+  view("BASVLT", s.basvlt);
+  view("VOLT_P", s.volt);
+  view("JCODE_P", s.jcode);
+  view("BSFREQ", s.bsfreq);
+  view("STRTIN", s.strtin);
+  view("STRTCCT", s.strtcct);
+  view("CON", s.con);
+  view("ICON", s.icon);
+  view("INTICN", s.inticn);
+  view("CHRICN", s.chricn);
+  view("STATE", s.state);
+  view("DSTATE", s.dstate);
+  view("STORE", s.store);
+  view("VAR", s.var);
+  view("STORMT", s.stormt);
+  view("CON_DSCRPT", s.con_dscrpt);
+  view("ICON_DSCRPT", s.icon_dscrpt);
+
+  // Cells outside its slot that an instance's kind may write.
+  auto vid = [&](const char *name) {
+    for (size_t i = 0; i < s.views.size(); ++i)
+      if (std::strcmp(s.views[i].name, name) == 0) return i;
+    return s.views.size();
+  };
+  s.extra.assign(instances_.size(), {});
+  for (size_t i = 0; i < instances_.size(); ++i) {
+    const Instance &inst = instances_[i];
+    const Record &r = *inst.record;
+    auto &ex = s.extra[i];
+    const size_t mc = static_cast<size_t>(inst.mc);
+    auto own = [&](const char *name) { ex.push_back({vid(name), mc}); };
+    switch (r.type) {
+    case 3:
+      own("VOTHSG");
+      break;
+    case 4:
+      own("EFD");
+      own("VREF");
+      own("VOTHSG");
+      break;
+    case 9:
+    case 10:
+      own("VREF");
+      own("VOEL");
+      own("VUEL");
+      break;
+    case 5: {
+      own("GREF");
+      own("PMECH");
+      // The PSS blocking timer of the machine's exciter.
+      const Instance *exc = model_of(r.bus, r.id, "EXC");
+      if (exc && exc->record->nv > 8) ex.push_back({vid("VAR"), static_cast<size_t>(exc->L + 8)});
+      break;
+    }
+    case 512: {
+      // Each unit's PMECH and its governor's gate and deflector cells.
+      const int n = r.icon.empty() ? 0 : r.icon[0];
+      for (int u = 1; u <= n; ++u) {
+        const size_t p = static_cast<size_t>(4 * u - 3);
+        if (p + 3 >= r.icon.size()) break;
+        const int bus = r.icon[p];
+        const std::string id = p + 1 < r.chricn.size() ? r.chricn[p + 1] : std::string();
+        const int m = machine_index(bus, id);
+        if (m != 0) ex.push_back({vid("PMECH"), static_cast<size_t>(m)});
+        const Instance *gov = model_of(bus, id, "GOV");
+        if (!gov) continue;
+        for (int off : {r.icon[p + 2], r.icon[p + 3]})
+          if (off >= 0 && off < gov->record->nv)
+            ex.push_back({vid("VAR"), static_cast<size_t>(gov->L + off)});
+      }
+      break;
+    }
+    default:
+      break;
+    }
+  }
+}
+
+namespace {
+
+bool in_block(size_t idx, int first, int count) {
+  return count > 0 && static_cast<long>(idx) >= first && static_cast<long>(idx) < first + count;
+}
+
+} // namespace
+
+void Engine::call(Instance &inst, int mode) {
+  Storage &s = *store_;
+  g_current = this;
+  const int ninteg0 = NINTEG;
+  if (confine) {
+    s.snapshot.resize(s.views.size());
+    for (size_t v = 0; v < s.views.size(); ++v) {
+      const char *p = static_cast<const char *>(s.views[v].data);
+      s.snapshot[v].assign(p, p + s.views[v].elem * s.views[v].count);
+    }
+  }
+  MODE = mode;
+  inst.routine(&inst.mc, &inst.slot);
+  if (!confine) return;
+
+  const Record &r = *inst.record;
+  const size_t me = static_cast<size_t>(&inst - instances_.data());
+  for (size_t v = 0; v < s.views.size(); ++v) {
+    const ArrayView &av = s.views[v];
+    const char *now = static_cast<const char *>(av.data);
+    const char *was = s.snapshot[v].data();
+    if (std::memcmp(now, was, av.elem * av.count) == 0) continue;
+    for (size_t i = 0; i < av.count; ++i) {
+      if (std::memcmp(now + i * av.elem, was + i * av.elem, av.elem) == 0) continue;
+      const std::string name = av.name;
+      bool ok = false;
+      if (name == "CON")
+        ok = in_block(i, inst.J, r.nc);
+      else if (name == "ICON" || name == "INTICN")
+        ok = in_block(i, inst.M, r.ni);
+      else if (name == "STATE" || name == "DSTATE" || name == "STORE")
+        ok = in_block(i, inst.K, r.ns);
+      else if (name == "VAR")
+        ok = in_block(i, inst.L, r.nv);
+      else if (name == "STORMT")
+        ok = in_block(i, 2 * inst.K - 1, 2);
+      else if (name == "CON_DSCRPT")
+        ok = mode == 8 && in_block(i, 1, r.nc);
+      else if (name == "ICON_DSCRPT")
+        ok = mode == 8 && in_block(i, 1, r.ni);
+      if (!ok)
+        for (const auto &cell : s.extra[me])
+          if (cell.first == v && cell.second == i) ok = true;
+      if (!ok) {
+        std::ostringstream msg;
+        msg << r.model << " (slot " << inst.slot << ", MODE " << mode << ") wrote " << name << "("
+            << i << ")";
+        violations.push_back(msg.str());
+      }
+    }
+  }
+  if (NINTEG != ninteg0 && mode != 4) {
+    violations.push_back(r.model + " wrote NINTEG in MODE " + std::to_string(mode));
+  }
+}
+
+void Engine::call_all(int mode) {
+  for (Instance &inst : instances_) call(inst, mode);
+}
+
+void Engine::initialise() {
+  g_current = this;
+  TIME = 0.0f;
+  if (network) network(*this, 0);
+  call_all(4);
+  call_all(1);
+  if (network) network(*this, 1);
+}
+
+void Engine::step() {
+  g_current = this;
+  if (network) network(*this, 2);
+  for (int i = 1; i <= NINTEG && i <= STORE.size; ++i) STORE(i) = STATE(i);
+  call_all(2);
+  for (int i = 1; i <= NINTEG && i <= STATE.size; ++i) STATE(i) = STORE(i) + DELT * DSTATE(i);
+  TIME += DELT;
+  if (network) network(*this, 3);
+  call_all(3);
+}
+
+void Engine::describe(Routine routine, std::vector<std::string> &cons,
+                      std::vector<std::string> &icons) {
+  // Enough cells for any model; an untouched cell keeps its NUL bytes, so the cells written are
+  // the ones that read back with text.
+  const size_t cells = 1024;
+  Text<144> empty;
+  std::memset(empty.c, 0, 144);
+  std::vector<Text<144>> c(cells, empty), ic(cells, empty);
+  const Array<Text<144>> savec = CON_DSCRPT, savei = ICON_DSCRPT;
+  point(CON_DSCRPT, c);
+  point(ICON_DSCRPT, ic);
+  const int mode0 = MODE;
+  MODE = 8;
+  const int one = 1;
+  routine(&one, &one);
+  MODE = mode0;
+  CON_DSCRPT = savec;
+  ICON_DSCRPT = savei;
+  auto read = [](const std::vector<Text<144>> &v, std::vector<std::string> &out) {
+    out.clear();
+    for (size_t i = 1; i < v.size(); ++i) {
+      if (std::all_of(v[i].c, v[i].c + 144, [](char ch) { return ch == 0; })) break;
+      out.emplace_back(v[i].c, 144);
+    }
+  };
+  read(c, cons);
+  read(ic, icons);
+}
+
+std::vector<std::string> Engine::channel_names() const {
+  std::vector<std::string> names;
+  for (const Machine &m : case_.machines) {
+    const std::string p = std::to_string(m.bus) + "_" + m.id + ".";
+    for (const char *q : {"SPEED", "PELEC", "QELEC", "ETERM", "EFD", "PMECH", "VREF", "VOTHSG"})
+      names.push_back(p + q);
+  }
+  for (const Instance &inst : instances_) {
+    const Record &r = *inst.record;
+    const std::string p = r.plant ? r.model + "#" + std::to_string(r.instance) + "."
+                                  : r.model + "@" + std::to_string(r.bus) + "_" + r.id + ".";
+    for (int i = 0; i < r.ns; ++i) names.push_back(p + "S" + std::to_string(i));
+    for (int i = 0; i < r.nv; ++i) names.push_back(p + "V" + std::to_string(i));
+  }
+  return names;
+}
+
+std::vector<float> Engine::channel_values() const {
+  std::vector<float> out;
+  for (size_t m = 1; m <= case_.machines.size(); ++m) {
+    const int i = static_cast<int>(m);
+    for (float v : {SPEED(i), PELEC(i), QELEC(i), ETERM(i), EFD(i), PMECH(i), VREF(i), VOTHSG(i)})
+      out.push_back(v);
+  }
+  for (const Instance &inst : instances_) {
+    for (int i = 0; i < inst.record->ns; ++i) out.push_back(STATE(inst.K + i));
+    for (int i = 0; i < inst.record->nv; ++i) out.push_back(VAR(inst.L + i));
+  }
+  return out;
+}
+
+} // namespace zov::sim

@@ -1,0 +1,193 @@
+// The stand-in engine: our test and demo bench in place of the transient-stability engine. It
+// owns every engine array, sized from the case it loads, assigns each model its slot, binds the
+// model routines by their exported names and calls them in the engine's order.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+
+#if defined(_WIN32)
+#define ZOV_CALLCONV __stdcall
+#else
+#define ZOV_CALLCONV
+#endif
+
+namespace zov::sim {
+
+// A bad input: the file and line it was found at, and what is wrong.
+struct InputError : std::runtime_error {
+  InputError(const std::string &file, int line, const std::string &what);
+};
+
+struct Bus {
+  int number = 0;
+  std::string name;  // up to 12 characters (CP1252 bytes)
+  float basekv = 0;  // kV
+  int code = 2;      // bus type code
+};
+
+// A machine of the case: its operating point and, optionally, its dynamic data.
+struct Machine {
+  int bus = 0;
+  std::string id;   // up to 2 characters
+  float mbase = 100; // MVA
+  float p = 0;      // MW
+  float q = 0;      // Mvar
+  float v = 1;      // terminal voltage, pu
+  float angle = 0;  // terminal voltage angle, degrees
+  int status = 1;   // MCSTAT_P
+  float ifd = 1;    // field current XADIFD of a machine without dynamics
+  // One-axis machine behind an external reactance (used when `dynamic` is set).
+  bool dynamic = false;
+  float H = 3, D = 0, Xd = 1, Xq = 0.6f, Xdp = 0.3f, Tdop = 5, Xe = 0.1f;
+  float vinf = -1; // infinite-bus voltage; < 0: take it from the operating point
+};
+
+// One model's dynamic data as the models write it in their data records.
+struct Record {
+  std::string model; // model name
+  bool plant = false; // "USRMSC" record of a hydraulic plant model
+  int bus = 0;        // machine-bound: the machine's bus number
+  std::string id;     // machine-bound: the machine identifier
+  int instance = 0;   // plant: the instance number
+  int type = 0;       // model type code
+  int ni = 0, nc = 0, ns = 0, nv = 0;
+  std::vector<int> icon;
+  std::vector<float> con;
+  std::vector<std::string> chricn; // plant: per ICON position, the unit's machine identifier
+  std::string file;
+  int line = 0;
+};
+
+// An event of a run, at a time.
+struct Event {
+  enum Kind { OpenBreaker, Trip, StepVref, StepGref, StepVinf, Fault } kind = OpenBreaker;
+  float time = 0;
+  int bus = 0;
+  std::string id;
+  float value = 0;    // the step, or the fault reactance
+  float duration = 0; // fault duration
+  int line = 0;
+};
+
+struct Case {
+  std::string path;
+  float sbase = 100;
+  float freq = 50;
+  std::vector<Bus> buses;
+  std::vector<Machine> machines;
+  std::vector<Record> records;
+  std::vector<Event> events;
+};
+
+// Reads a case file (network, dynamic data records, events).
+Case load_case(const std::string &path);
+// Reads dynamic data records (free format, each ended by "/") from a text.
+std::vector<Record> parse_records(const std::string &text, const std::string &file, int first_line = 1);
+
+using Routine = void(ZOV_CALLCONV *)(const int *, const int *);
+
+// The model library, loaded at run time; routines bound by their exported names.
+class Library {
+public:
+  explicit Library(const std::string &path);
+  ~Library();
+  Library(const Library &) = delete;
+  Library &operator=(const Library &) = delete;
+  Routine bind(const std::string &model) const; // null when the library does not export it
+  const std::string &path() const { return path_; }
+
+private:
+  std::string path_;
+  void *handle_ = nullptr;
+};
+
+// Where the library is by default: beside the running program.
+std::string default_library_path();
+
+// One model instance of a case: its record, routine, machine and slot.
+struct Instance {
+  const Record *record = nullptr;
+  Routine routine = nullptr;
+  int mc = 0;    // machine index (plant: the instance number)
+  int slot = 0;  // ISLOT
+  int J = 0, K = 0, L = 0, M = 0;
+  int order = 0; // call order of its kind
+};
+
+// Output sinks of the two channels, a line at a time (CP1252 bytes).
+using LineSink = std::function<void(const std::string &line)>;
+
+class Engine {
+public:
+  Engine();
+  ~Engine();
+  Engine(const Engine &) = delete;
+  Engine &operator=(const Engine &) = delete;
+
+  // Lays the case out: arrays sized from it, machines and buses published, model slots
+  // assigned and their data loaded, routines bound. Throws InputError on a bad case.
+  void load(const Case &c, const Library &lib);
+
+  // One engine call of an instance with the given MODE.
+  void call(Instance &inst, int mode);
+  // Calls every instance with MODE, in the engine's order by kind.
+  void call_all(int mode);
+  // MODE 4 of every model, then the machines and MODE 1 of every model.
+  void initialise();
+  // One time step: STORE := STATE, MODE 2, STATE := STORE + DELT*DSTATE, TIME += DELT, MODE 3.
+  void step();
+
+  // MODE 8 of a model routine, the descriptions read back (trailing blanks kept).
+  static void describe(Routine routine, std::vector<std::string> &cons,
+                       std::vector<std::string> &icons);
+
+  std::vector<Instance> &instances() { return instances_; }
+  const Case &case_data() const { return case_; }
+  int machine_index(int bus, const std::string &id) const; // 0 when not found
+  int bus_index(int number) const;                         // 0 when not found
+
+  // Channels of a run: their names and current values.
+  std::vector<std::string> channel_names() const;
+  std::vector<float> channel_values() const;
+
+  // Test hooks.
+  int docuhd = 0;                          // what DOCUHD returns
+  std::set<std::string> failing_lookups;   // "MDLIND", "MDLNAM", "MACIND", "MACDAT", "BSSEQN"
+  bool confine = false;                    // check every call for writes outside the slot
+  std::vector<std::string> violations;     // what the confinement check found
+  LineSink report;                         // IPRT lines
+  LineSink progress;                       // LPDEV lines
+  // Called before MODE 2 and after each state update: the machines and network (may be null).
+  std::function<void(Engine &, int stage)> network;
+
+private:
+  friend struct EngineAccess;
+  Case case_;
+  std::vector<Instance> instances_;
+  struct Storage;
+  Storage *store_;
+};
+
+// The engine currently answering the engine routines (one at a time).
+Engine *current_engine();
+
+// Attaches the machines and the network of the case to a run: the one-axis machines, the
+// terminal quantities the models read and the events.
+void attach_network(Engine &e);
+
+// The command line tool.
+int zovsim_main(int argc, char **argv);
+
+// Windows-1252 bytes shown as UTF-8.
+std::string cp1252_to_utf8(const std::string &bytes);
+// UTF-8 (case files are UTF-8 text) to Windows-1252 bytes; unknown characters become '?'.
+std::string utf8_to_cp1252(const std::string &text);
+
+} // namespace zov::sim

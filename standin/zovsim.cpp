@@ -1,0 +1,178 @@
+// zovsim: the engine's activities on a case, from the command line.
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include "standin/standin.h"
+
+namespace zov::sim {
+
+namespace {
+
+const char *kUsage =
+    "usage: zovsim [--lib LIBRARY] [--utf8] COMMAND ...\n"
+    "  describe MODEL            the parameter descriptions of a model (MODE 8)\n"
+    "  docu CASE                 the parameter report of every model (MODE 5)\n"
+    "  dyda CASE                 the data record of every model (MODE 6)\n"
+    "  check CASE [--dt S]       the data check of every model\n"
+    "  run CASE [--dt S] [--end S] [--out FILE.csv] [--every N] [--confine]\n"
+    "                            initialise and simulate; channels to FILE.csv\n"
+    "Report text goes to standard output, progress text to standard error, both as\n"
+    "Windows-1252 bytes unless --utf8 is given.\n";
+
+struct Options {
+  std::string lib;
+  bool utf8 = false;
+  std::string command;
+  std::string target;
+  float dt = 0.01f;
+  float end = 20.0f;
+  std::string out;
+  int every = 1;
+  bool confine = false;
+};
+
+void put(FILE *f, const std::string &line, bool utf8) {
+  const std::string s = (utf8 ? cp1252_to_utf8(line) : line) + "\n";
+  std::fwrite(s.data(), 1, s.size(), f);
+}
+
+float parse_real(const char *s, const char *what) {
+  float v = 0;
+  const char *e = s + std::strlen(s);
+  auto r = std::from_chars(s, e, v);
+  if (r.ec != std::errc() || r.ptr != e)
+    throw InputError("", 0, std::string("bad value for ") + what + ": '" + s + "'");
+  return v;
+}
+
+Options parse_args(int argc, char **argv) {
+  Options o;
+  int i = 1;
+  auto value = [&](const char *opt) -> const char * {
+    if (i + 1 >= argc) throw InputError("", 0, std::string(opt) + " needs a value");
+    return argv[++i];
+  };
+  std::vector<std::string> pos;
+  for (; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--lib") o.lib = value("--lib");
+    else if (a == "--utf8") o.utf8 = true;
+    else if (a == "--dt") o.dt = parse_real(value("--dt"), "--dt");
+    else if (a == "--end") o.end = parse_real(value("--end"), "--end");
+    else if (a == "--out") o.out = value("--out");
+    else if (a == "--every") o.every = static_cast<int>(parse_real(value("--every"), "--every"));
+    else if (a == "--confine") o.confine = true;
+    else if (a == "-h" || a == "--help") throw InputError("", 0, "help");
+    else if (!a.empty() && a[0] == '-') throw InputError("", 0, "unknown option " + a);
+    else pos.push_back(a);
+  }
+  if (pos.size() != 2) throw InputError("", 0, "expected a command and its argument");
+  o.command = pos[0];
+  o.target = pos[1];
+  if (!(o.dt > 0)) throw InputError("", 0, "--dt must be positive");
+  if (o.every < 1) throw InputError("", 0, "--every must be at least 1");
+  return o;
+}
+
+std::string fmt(float v) {
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+int run_command(const Options &o) {
+  const Library lib(o.lib.empty() ? default_library_path() : o.lib);
+  if (o.command == "describe") {
+    const Routine r = lib.bind(o.target);
+    if (!r) throw InputError("", 0, "unknown model " + o.target);
+    std::vector<std::string> cons, icons;
+    Engine::describe(r, cons, icons);
+    for (size_t i = 0; i < cons.size(); ++i)
+      put(stdout, "CON  " + std::to_string(i + 1) + "\t" + cons[i], o.utf8);
+    for (size_t i = 0; i < icons.size(); ++i)
+      put(stdout, "ICON " + std::to_string(i + 1) + "\t" + icons[i], o.utf8);
+    return 0;
+  }
+
+  const Case c = load_case(o.target);
+  Engine e;
+  e.report = [&](const std::string &l) { put(stdout, l, o.utf8); };
+  e.progress = [&](const std::string &l) { put(stderr, l, o.utf8); };
+  e.confine = o.confine;
+  e.load(c, lib);
+  DELT = o.dt;
+
+  if (o.command == "docu" || o.command == "dyda" || o.command == "check") {
+    const int mode = o.command == "docu" ? 5 : o.command == "dyda" ? 6 : 7;
+    e.call_all(mode);
+    return 0;
+  }
+  if (o.command != "run") throw InputError("", 0, "unknown command " + o.command);
+
+  attach_network(e);
+  std::unique_ptr<std::ofstream> csv;
+  if (!o.out.empty()) {
+    csv = std::make_unique<std::ofstream>(o.out, std::ios::binary);
+    if (!*csv) throw InputError(o.out, 0, "cannot write the file");
+  }
+  auto row = [&]() {
+    if (!csv) return;
+    std::string line = fmt(TIME);
+    for (float v : e.channel_values()) line += "," + fmt(v);
+    *csv << line << "\n";
+  };
+  if (csv) {
+    std::string head = "time";
+    for (const std::string &n : e.channel_names()) head += "," + cp1252_to_utf8(n);
+    *csv << head << "\n";
+  }
+  e.initialise();
+  row();
+  const long steps = static_cast<long>(o.end / o.dt + 0.5f);
+  for (long s = 1; s <= steps; ++s) {
+    e.step();
+    if (s % o.every == 0 || s == steps) row();
+  }
+  for (const std::string &v : e.violations) std::fprintf(stderr, "confinement: %s\n", v.c_str());
+  return e.violations.empty() ? 0 : 3;
+}
+
+} // namespace
+
+int zovsim_main(int argc, char **argv) {
+#if defined(_WIN32)
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
+  Options o;
+  try {
+    o = parse_args(argc, argv);
+  } catch (const InputError &e) {
+    const std::string w = e.what();
+    if (w.find("help") == std::string::npos) std::fprintf(stderr, "zovsim: %s\n", w.c_str() + 2);
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  try {
+    return run_command(o);
+  } catch (const InputError &e) {
+    std::string w = e.what();
+    if (w.rfind(": ", 0) == 0) w = w.substr(2);
+    std::fprintf(stderr, "zovsim: %s\n", w.c_str());
+    return 1;
+  } catch (const std::exception &e) {
+    std::fprintf(stderr, "zovsim: %s\n", e.what());
+    return 1;
+  }
+}
+
+} // namespace zov::sim

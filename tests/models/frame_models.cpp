@@ -1,0 +1,51 @@
+// Small models of each dispatch form and machine guard, for the frame's tests. Each operation
+// leaves its mark: VAR(L+1) the last operation run, VAR(L+2) the number of operations run.
+#include "library/export.h"
+
+namespace {
+
+using zov::Slot;
+
+void mark(const Slot &s, float op) {
+  s.var(1) = op;
+  s.var(2) += 1.0f;
+}
+void init(const Slot &s) { mark(s, 1.0f); }
+void deriv(const Slot &s) { mark(s, 2.0f); }
+void output(const Slot &s) { mark(s, 3.0f); }
+void count(const Slot &s) { mark(s, 4.0f); }
+// The parking governor parks in its initialisation when CON(J) is 2.
+void init_parking(const Slot &s) {
+  mark(s, 1.0f);
+  s.inticn(0) = static_cast<int>(s.con(0));
+}
+zov::Counts plant_counts(const Slot &s) {
+  const int n = s.icon(0);
+  return {4 * n + 1, 4 * n + 6, n + 2, n + 3};
+}
+
+using zov::Dispatch;
+using zov::Guard;
+using zov::Model;
+
+const Model kOffLine{"TEST_OFFLINE", 4, {2, 3, 2, 4}, Dispatch::DescriptionsFirst,
+                     Guard::OffLineReturn, false, init, deriv, output, count, nullptr,
+                     nullptr, nullptr};
+const Model kRefZero{"TEST_REFZERO", 5, {2, 3, 2, 4}, Dispatch::GuardFirst,
+                     Guard::ReferenceZeroing, true, init_parking, deriv, output, count,
+                     nullptr, nullptr, nullptr};
+const Model kMidTerm{"TEST_MIDTERM", 5, {0, 3, 2, 4}, Dispatch::DescriptionsFirst,
+                     Guard::MidTermOnly, false, init, deriv, output, count, nullptr,
+                     nullptr, nullptr};
+const Model kPlant{"TEST_PLANT", 512, {1, 6, 2, 3}, Dispatch::Plant, Guard::PlantGuard, false,
+                   init, deriv, output, count, nullptr, plant_counts, nullptr};
+const Model kStab{"TEST_STAB", 3, {2, 3, 2, 4}, Dispatch::Stabilizer, Guard::StabilizerBus,
+                  false, init, deriv, output, count, nullptr, nullptr, nullptr};
+
+} // namespace
+
+ZOV_ROUTINE(TEST_OFFLINE, kOffLine)
+ZOV_ROUTINE(TEST_REFZERO, kRefZero)
+ZOV_ROUTINE(TEST_MIDTERM, kMidTerm)
+ZOV_ROUTINE(TEST_PLANT, kPlant)
+ZOV_ROUTINE(TEST_STAB, kStab)
