@@ -172,7 +172,7 @@ Complex machine_current(const Machine &m, float sbase) {
   return {static_cast<float>(sr), static_cast<float>(-si)};
 }
 
-void Engine::load(const Case &c, const Library &lib) {
+void Engine::load(const Case &c, const Library &lib, const Library *extra) {
   case_ = c;
   Storage &s = *store_;
   g_current = this;
@@ -235,6 +235,7 @@ void Engine::load(const Case &c, const Library &lib) {
     Instance inst;
     inst.record = &r;
     inst.routine = lib.bind(r.model);
+    if (!inst.routine && extra) inst.routine = extra->bind(r.model);
     if (!inst.routine)
       throw InputError(r.file, r.line, "model " + r.model + " is not in " + lib.path());
     if (r.plant) {

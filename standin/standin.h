@@ -132,8 +132,9 @@ public:
   Engine &operator=(const Engine &) = delete;
 
   // Lays the case out: arrays sized from it, machines and buses published, model slots
-  // assigned and their data loaded, routines bound. Throws InputError on a bad case.
-  void load(const Case &c, const Library &lib);
+  // assigned and their data loaded, routines bound (from `lib`, or else from `extra`, which
+  // tests use for models of their own). Throws InputError on a bad case.
+  void load(const Case &c, const Library &lib, const Library *extra = nullptr);
 
   // One engine call of an instance with the given MODE.
   void call(Instance &inst, int mode);
