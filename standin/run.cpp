@@ -259,8 +259,11 @@ void Engine::load(const Case &c, const Library &lib, const Library *extra) {
     mm += r.ni;
     instances_.push_back(inst);
   }
-  s.strtin.assign(4 * static_cast<size_t>(nslot + 1), 0);
-  s.strtcct.assign(4 * static_cast<size_t>(ncct + 1), 0);
+  // Both start tables have a row for every slot number in use, so a routine that reads the
+  // other table (a plant model bound to a machine record, say) reads zeros, not past the end.
+  const size_t rows = static_cast<size_t>(nslot + ncct + 1);
+  s.strtin.assign(4 * rows, 0);
+  s.strtcct.assign(4 * rows, 0);
   s.con.assign(static_cast<size_t>(j), 0.0f);
   s.icon.assign(static_cast<size_t>(mm), 0);
   s.inticn.assign(static_cast<size_t>(mm), 0);

@@ -184,7 +184,7 @@ Engine *current_engine();
 void attach_network(Engine &e);
 
 // The command line tool.
-int zovsim_main(int argc, char **argv);
+ENGINE_API int zovsim_main(int argc, char **argv);
 
 // Windows-1252 bytes shown as UTF-8.
 std::string cp1252_to_utf8(const std::string &bytes);
