@@ -18,7 +18,7 @@ struct Site {
 // Takes the bus fields of a machine-bound model once: MACHID(MC) and NUMBUS(|NUMTRM(MC)|).
 Site site_of(const Slot &slot);
 
-void describe(const Model &model);                                  // MODE 8
+void describe(const Model &model);                                   // MODE 8
 void record(const Model &model, const Slot &slot, const Site &site); // MODE 6
 void report(const Model &model, const Slot &slot, const Site &site); // MODE 5
 void check(const Model &model, const Slot &slot, const Site &site);  // data check

@@ -459,6 +459,7 @@ void Engine::call(Instance &inst, int mode) {
       s.snapshot[v].assign(p, p + s.views[v].elem * s.views[v].count);
     }
   }
+  if (on_call) on_call(inst, mode);
   MODE = mode;
   inst.routine(&inst.mc, &inst.slot);
   if (!confine) return;

@@ -33,15 +33,45 @@ struct Rng {
   }
   float real() {
     const float inf = std::numeric_limits<float>::infinity();
-    const float palette[] = {0.0f,  -0.0f, 1.0f,  -1.0f, 0.5f,  2.0f,    0.01f, 0.02f,
-                             0.1f,  10.0f, 100.0f, 1e-30f, 1e30f, -1e30f, inf,   -inf,
-                             std::numeric_limits<float>::quiet_NaN(), 9999.0f, 0.001f, -0.001f};
+    const float palette[] = {0.0f,
+                             -0.0f,
+                             1.0f,
+                             -1.0f,
+                             0.5f,
+                             2.0f,
+                             0.01f,
+                             0.02f,
+                             0.1f,
+                             10.0f,
+                             100.0f,
+                             1e-30f,
+                             1e30f,
+                             -1e30f,
+                             inf,
+                             -inf,
+                             std::numeric_limits<float>::quiet_NaN(),
+                             9999.0f,
+                             0.001f,
+                             -0.001f};
     if (chance(50)) return palette[pick(static_cast<int>(sizeof palette / sizeof palette[0]))];
     return uniform(-5.0f, 5.0f);
   }
   int integer() {
-    const int palette[] = {0, 1, 2, -1, 3, 4, 5, 9, 10, 11, 100, -100, 1000000000,
-                           std::numeric_limits<int>::min(), std::numeric_limits<int>::max()};
+    const int palette[] = {0,
+                           1,
+                           2,
+                           -1,
+                           3,
+                           4,
+                           5,
+                           9,
+                           10,
+                           11,
+                           100,
+                           -100,
+                           1000000000,
+                           std::numeric_limits<int>::min(),
+                           std::numeric_limits<int>::max()};
     if (chance(70)) return palette[pick(static_cast<int>(sizeof palette / sizeof palette[0]))];
     return pick(20) - 5;
   }
@@ -94,8 +124,8 @@ bool probe(const Library &lib, const std::string &name, int units, bool plant, R
     out = recs[0];
     return true;
   } catch (const InputError &err) {
-    std::fprintf(stderr, "%s: its data record does not read back: %s\n%s", name.c_str(),
-                 err.what(), text.c_str());
+    std::fprintf(stderr, "%s: its data record does not read back: %s\n%s", name.c_str(), err.what(),
+                 text.c_str());
     return false;
   }
 }
@@ -133,7 +163,8 @@ int fuzz_model(const Library &lib, const std::string &name, long calls, Rng &rng
     for (int k = 0; k < 200 && done < calls; ++k, ++done) {
       int mode = k == 0 ? 4 : k == 1 ? 1 : modes[rng.pick(14)];
       if (k > 1 && rng.chance(50)) mode = rng.chance(50) ? 2 : 3;
-      if (rng.chance(5)) DELT = rng.chance(50) ? 0.001f * static_cast<float>(1 + rng.pick(50)) : rng.real();
+      if (rng.chance(5))
+        DELT = rng.chance(50) ? 0.001f * static_cast<float>(1 + rng.pick(50)) : rng.real();
       if (rng.chance(20)) {
         const int mc = 1 + rng.pick(2);
         SPEED(mc) = rng.chance(80) ? rng.uniform(-0.05f, 0.05f) : rng.real();
@@ -172,9 +203,12 @@ int main(int argc, char **argv) {
   unsigned seed = 20261227u;
   std::string libpath = ZOV_LIBRARY;
   for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--calls") == 0) calls = std::atol(argv[i + 1]);
-    else if (std::strcmp(argv[i], "--seed") == 0) seed = static_cast<unsigned>(std::atol(argv[i + 1]));
-    else if (std::strcmp(argv[i], "--lib") == 0) libpath = argv[i + 1];
+    if (std::strcmp(argv[i], "--calls") == 0)
+      calls = std::atol(argv[i + 1]);
+    else if (std::strcmp(argv[i], "--seed") == 0)
+      seed = static_cast<unsigned>(std::atol(argv[i + 1]));
+    else if (std::strcmp(argv[i], "--lib") == 0)
+      libpath = argv[i + 1];
   }
   const Library lib(libpath);
   int models = 0, bad = 0;
