@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "standin/standin.h"
+#include "standin/machine.h"
 
 namespace zov::sim {
 
@@ -255,6 +255,25 @@ int inum(const std::string &w, const std::string &file, int ln) {
   return v;
 }
 
+// The dynamic data of a machine: a one-axis machine that can be at rest at its operating point.
+void check_machine(const Machine &m, bool has_q, bool has_vinf, const std::string &file, int ln) {
+  auto need = [&](bool ok, const char *what) {
+    if (!ok) throw InputError(file, ln, what);
+  };
+  need(m.H > 0, "H must be positive");
+  need(m.D >= 0, "D must not be negative");
+  need(m.Xdp > 0, "Xdp must be positive");
+  need(m.Xq > 0, "Xq must be positive");
+  need(m.Xd >= m.Xdp, "Xd must not be below Xdp");
+  need(m.Tdop > 0, "Tdop must be positive");
+  need(m.Xe >= 0, "Xe must not be negative");
+  need(m.v > 0, "v must be positive");
+  if (!has_vinf) return;
+  need(!has_q, "give q or vinf, not both (vinf sets q)");
+  need(m.vinf > 0, "vinf must be positive");
+  need(vinf_reachable(m), "vinf, v and Xe cannot carry the machine's p");
+}
+
 } // namespace
 
 Case load_case(const std::string &path) {
@@ -303,6 +322,7 @@ Case load_case(const std::string &path) {
       m.id = unquote(w[2], path, ln);
       if (m.id.empty() || m.id.size() > 2)
         throw InputError(path, ln, "machine identifier of 1 or 2 characters expected");
+      bool has_q = false, has_vinf = false;
       for (size_t i = 3; i < w.size(); ++i) {
         const std::string &k = w[i];
         if (k == "dynamic") {
@@ -315,9 +335,10 @@ Case load_case(const std::string &path) {
           m.mbase = v;
         else if (k == "p")
           m.p = v;
-        else if (k == "q")
+        else if (k == "q") {
           m.q = v;
-        else if (k == "v")
+          has_q = true;
+        } else if (k == "v")
           m.v = v;
         else if (k == "angle")
           m.angle = v;
@@ -339,12 +360,17 @@ Case load_case(const std::string &path) {
           m.Tdop = v;
         else if (k == "Xe")
           m.Xe = v;
-        else if (k == "vinf")
+        else if (k == "vinf") {
           m.vinf = v;
-        else
+          has_vinf = true;
+        } else
           throw InputError(path, ln, "unknown machine item '" + k + "'");
       }
       if (!(m.mbase > 0)) throw InputError(path, ln, "mbase must be positive");
+      if (m.dynamic)
+        check_machine(m, has_q, has_vinf, path, ln);
+      else if (has_vinf)
+        throw InputError(path, ln, "'vinf' needs 'dynamic'");
       c.machines.push_back(m);
     } else if (key == "records") {
       // Dynamic data records up to a line "end".
@@ -388,10 +414,15 @@ Case load_case(const std::string &path) {
         e.kind = Event::StepVinf;
       else if (kind == "fault")
         e.kind = Event::Fault;
+      else if (kind == "efd")
+        e.kind = Event::StepEfd;
+      else if (kind == "pmech")
+        e.kind = Event::StepPmech;
       else
         throw InputError(path, ln, "unknown event '" + kind + "'");
-      const bool step =
-          e.kind == Event::StepVref || e.kind == Event::StepGref || e.kind == Event::StepVinf;
+      const bool step = e.kind == Event::StepVref || e.kind == Event::StepGref ||
+                        e.kind == Event::StepVinf || e.kind == Event::StepEfd ||
+                        e.kind == Event::StepPmech;
       if (step) {
         if (w.size() != 6) throw InputError(path, ln, "event '" + kind + "' needs its step");
         e.value = num(w[5], path, ln);
@@ -400,6 +431,7 @@ Case load_case(const std::string &path) {
           throw InputError(path, ln, "event 'fault' needs its reactance and duration");
         e.value = num(w[5], path, ln);
         e.duration = num(w[6], path, ln);
+        if (!(e.value >= 0)) throw InputError(path, ln, "fault reactance must not be negative");
         if (!(e.duration > 0)) throw InputError(path, ln, "fault duration must be positive");
       } else if (w.size() != 5) {
         throw InputError(path, ln, "event '" + kind + "' takes no value");
@@ -417,6 +449,19 @@ Case load_case(const std::string &path) {
     if (!found)
       throw InputError(
           path, 0, "machine '" + m.id + "' at bus " + std::to_string(m.bus) + " has no bus line");
+  }
+  // Every event on a machine of the case; the network events on one with dynamic data.
+  for (const Event &e : c.events) {
+    const Machine *m = nullptr;
+    for (const Machine &x : c.machines)
+      if (x.bus == e.bus && x.id == e.id) m = &x;
+    if (!m)
+      throw InputError(path, e.line,
+                       "event on no machine: '" + e.id + "' at bus " + std::to_string(e.bus));
+    if ((e.kind == Event::StepVinf || e.kind == Event::Fault) && !m->dynamic)
+      throw InputError(path, e.line,
+                       "event on machine '" + e.id + "' at bus " + std::to_string(e.bus) +
+                           " needs its dynamic data");
   }
   return c;
 }

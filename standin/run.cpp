@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "standin/internal.h"
+#include "standin/machine.h"
 
 namespace zov::sim {
 
@@ -160,16 +161,11 @@ const Instance *model_of(int bus, const std::string &id, const std::string &type
   return nullptr;
 }
 
-Complex machine_current(const Machine &m, float sbase) {
-  (void)sbase;
-  const double th = m.angle * 3.14159265358979 / 180.0;
-  const double vr = m.v * std::cos(th), vi = m.v * std::sin(th);
-  // S = V conj(I) on the machine base, so I = conj(S / V).
-  const double pr = m.p / m.mbase, qr = m.q / m.mbase;
-  const double den = vr * vr + vi * vi;
-  if (den == 0) return {0, 0};
-  const double sr = (pr * vr + qr * vi) / den, si = (qr * vr - pr * vi) / den; // S / V
-  return {static_cast<float>(sr), static_cast<float>(-si)};
+void set_terminal_phasors(int mc, const Complex &vt, const Complex &it) {
+  Engine *e = g_current;
+  if (!e || mc < 1 || mc >= static_cast<int>(EngineAccess::store(*e).vt.size())) return;
+  EngineAccess::store(*e).vt[static_cast<size_t>(mc)] = vt;
+  EngineAccess::store(*e).it[static_cast<size_t>(mc)] = it;
 }
 
 void Engine::load(const Case &c, const Library &lib, const Library *extra) {
@@ -213,10 +209,12 @@ void Engine::load(const Case &c, const Library &lib, const Library *extra) {
     s.mcstat[mc] = m.status;
     s.mbase[mc] = m.mbase;
     for (size_t k = 0; k < 2; ++k) s.machid[mc].c[k] = k < m.id.size() ? m.id[k] : ' ';
-    const double th = m.angle * 3.14159265358979 / 180.0;
-    const Complex v{static_cast<float>(m.v * std::cos(th)), static_cast<float>(m.v * std::sin(th))};
+    // The operating point; a machine with dynamic data starts at rest there, its field current
+    // and field voltage those of its one-axis model (the run sets it again, see network.cpp).
+    const OperatingPoint op = operating_point(m);
+    const Complex v{static_cast<float>(op.v.re), static_cast<float>(op.v.im)};
     s.vt[mc] = v;
-    s.it[mc] = machine_current(m, case_.sbase);
+    s.it[mc] = {static_cast<float>(op.i.re), static_cast<float>(op.i.im)};
     if (ib > 0) s.volt[static_cast<size_t>(ib)] = v;
     s.eterm[mc] = m.v;
     s.ecomp[mc] = m.v;
@@ -225,7 +223,22 @@ void Engine::load(const Case &c, const Library &lib, const Library *extra) {
     s.pmech[mc] = m.p / m.mbase;
     s.xadifd[mc] = m.ifd;
     s.efd[mc] = m.ifd;
+    if (m.dynamic) {
+      OneAxis machine(m);
+      machine.settle(op);
+      const Cx vinf = op.v - times_j(static_cast<double>(m.Xe) * op.i);
+      const Terminal t = machine.solve({false, vinf, m.Xe});
+      s.qelec[mc] = static_cast<float>(t.q * m.mbase / case_.sbase);
+      s.xadifd[mc] = static_cast<float>(t.ifd);
+      s.efd[mc] = s.xadifd[mc];
+    }
     s.zsorce[mc] = {0.0f, m.Xdp};
+    if (m.Xdp != 0.0f) {
+      // Norton source: (SBASE/MBASE) ZSORCE ISORCE is the voltage behind X'd.
+      const Cx e = op.v + times_j(static_cast<double>(m.Xdp) * op.i);
+      const double k = static_cast<double>(m.mbase) / case_.sbase / m.Xdp;
+      s.isorce[mc] = {static_cast<float>(k * e.im), static_cast<float>(-k * e.re)};
+    }
   }
 
   // Slots, in the order of the dynamic data.

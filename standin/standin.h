@@ -67,7 +67,8 @@ struct Record {
 
 // An event of a run, at a time.
 struct Event {
-  enum Kind { OpenBreaker, Trip, StepVref, StepGref, StepVinf, Fault } kind = OpenBreaker;
+  enum Kind { OpenBreaker, Trip, StepVref, StepGref, StepVinf, Fault, StepEfd, StepPmech };
+  Kind kind = OpenBreaker;
   float time = 0;
   int bus = 0;
   std::string id;
