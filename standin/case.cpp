@@ -16,7 +16,8 @@ struct Token {
   int line;
 };
 
-// Splits record text into numbers, quoted texts, words and "/". The machine identifier that
+// Splits record text into numbers, quoted texts, words and "/" ("#" starts a comment up to the
+// end of the line). The machine identifier that
 // follows 'USRMDL' is written unquoted in two columns, so it is read by position.
 std::vector<Token> tokenize(const std::string &text, int first_line) {
   std::vector<Token> out;
@@ -30,6 +31,9 @@ std::vector<Token> tokenize(const std::string &text, int first_line) {
       ++i;
     } else if (ch == ' ' || ch == '\t' || ch == '\r' || ch == ',') {
       ++i;
+    } else if (ch == '#') {
+      // A comment, up to the end of the line.
+      while (i < n && text[i] != '\n') ++i;
     } else if (ch == '/') {
       out.push_back({Token::Slash, "/", line});
       ++i;
@@ -53,7 +57,7 @@ std::vector<Token> tokenize(const std::string &text, int first_line) {
     } else {
       size_t e = i;
       while (e < n && text[e] != ' ' && text[e] != '\t' && text[e] != '\n' && text[e] != '\r' &&
-             text[e] != ',' && text[e] != '/' && text[e] != '\'')
+             text[e] != ',' && text[e] != '/' && text[e] != '\'' && text[e] != '#')
         ++e;
       const std::string w = text.substr(i, e - i);
       const char c0 = w[0];

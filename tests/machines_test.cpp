@@ -340,3 +340,33 @@ TEST(Machines, BadMachinesAndEventsNameTheLine) {
     }
   }
 }
+
+TEST(Machines, DemoEquipmentRecordsRead) {
+  // The demo plant's records, with their comments, as the models' data records declare them.
+  const std::string path = std::string(ZOV_SOURCE_DIR) + "/cases/demo.dyr";
+  std::ifstream in(path);
+  const std::vector<Record> r =
+      parse_records(std::string(std::istreambuf_iterator<char>(in), {}), path);
+  struct Row {
+    const char *model;
+    int bus, ni, nc;
+  } want[] = {{"REIVAX_PSS2B", 101, 0, 31},    {"ALSTOM_HPC840", 101, 7, 99},
+              {"ALSTOM_HPC640", 101, 2, 66},   {"ALSTOM_HPC840", 102, 7, 99},
+              {"GOV_REIVAX_RTVX", 102, 0, 74}, {"CH_RODUZ_U12", 0, 9, 14}};
+  ASSERT_EQ(r.size(), 6u);
+  for (size_t i = 0; i < r.size(); ++i) {
+    EXPECT_EQ(r[i].model, want[i].model);
+    EXPECT_EQ(r[i].bus, want[i].bus) << i;
+    EXPECT_EQ(r[i].icon.size(), size_t(want[i].ni)) << i;
+    EXPECT_EQ(r[i].con.size(), size_t(want[i].nc)) << i;
+  }
+  EXPECT_EQ(r[5].icon, std::vector<int>({2, 101, 0, 3, -1, 102, 0, 3, 4}));
+  EXPECT_EQ(r[5].chricn[6], "2");
+  // The demo case names the machines the records are for.
+  const Case c = load_case(std::string(ZOV_SOURCE_DIR) + "/cases/demo.case");
+  ASSERT_EQ(c.machines.size(), 2u);
+  EXPECT_TRUE(c.machines[0].dynamic && c.machines[1].dynamic);
+  ASSERT_EQ(c.events.size(), 1u);
+  EXPECT_EQ(c.events[0].kind, Event::OpenBreaker);
+  EXPECT_EQ(c.events[0].time, 1.0f);
+}
