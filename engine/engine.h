@@ -19,9 +19,7 @@
 namespace zov {
 
 // A fixed-width engine text: exactly N bytes, blank padded, never NUL terminated.
-template <int N> struct Text {
-  char c[N];
-};
+template <int N> struct Text { char c[N]; };
 
 // A complex engine value, two reals.
 struct Complex {

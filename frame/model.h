@@ -29,11 +29,11 @@ enum class Dispatch {
 
 // The five machine guards, applied only when MODE <= 4.
 enum class Guard {
-  OffLineReturn,     // NUMTRM(MC) <= 0: return; MIDTRM != 0: return
-  ReferenceZeroing,  // NUMTRM(MC) <= 0: VAR(L) := 0 and go on; MIDTRM != 0: return
-  MidTermOnly,       // MIDTRM != 0: return
-  PlantGuard,        // MIDTRM != 0: return
-  StabilizerBus,     // NUMTRM(MC) = 0: return; < 0: go on only on a type-2 bus with MCSTAT_P > 0
+  OffLineReturn,    // NUMTRM(MC) <= 0: return; MIDTRM != 0: return
+  ReferenceZeroing, // NUMTRM(MC) <= 0: VAR(L) := 0 and go on; MIDTRM != 0: return
+  MidTermOnly,      // MIDTRM != 0: return
+  PlantGuard,       // MIDTRM != 0: return
+  StabilizerBus,    // NUMTRM(MC) = 0: return; < 0: go on only on a type-2 bus with MCSTAT_P > 0
 };
 
 // Counts of a model's ICONs, CONs, STATEs and VARs.

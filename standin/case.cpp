@@ -116,7 +116,8 @@ public:
   }
   void slash() {
     const Token &t = peek();
-    if (t.kind != Token::Slash) fail("expected \"/\" at the end of the record, found '" + t.text + "'");
+    if (t.kind != Token::Slash)
+      fail("expected \"/\" at the end of the record, found '" + t.text + "'");
     ++p_;
   }
 
@@ -132,7 +133,8 @@ void check_count(Reader &rd, int value, const char *what) {
 
 } // namespace
 
-std::vector<Record> parse_records(const std::string &text, const std::string &file, int first_line) {
+std::vector<Record> parse_records(const std::string &text, const std::string &file,
+                                  int first_line) {
   std::vector<Token> toks;
   try {
     toks = tokenize(text, first_line);
@@ -265,7 +267,8 @@ Case load_case(const std::string &path) {
   while (std::getline(in, line)) {
     ++ln;
     const size_t hash = line.find('#');
-    const std::string body = utf8_to_cp1252(hash == std::string::npos ? line : line.substr(0, hash));
+    const std::string body =
+        utf8_to_cp1252(hash == std::string::npos ? line : line.substr(0, hash));
     const std::vector<std::string> w = words(body, path, ln);
     if (w.empty()) continue;
     const std::string &key = w[0];
@@ -308,22 +311,38 @@ Case load_case(const std::string &path) {
         }
         if (i + 1 >= w.size()) throw InputError(path, ln, "'" + k + "' needs a value");
         const float v = num(w[++i], path, ln);
-        if (k == "mbase") m.mbase = v;
-        else if (k == "p") m.p = v;
-        else if (k == "q") m.q = v;
-        else if (k == "v") m.v = v;
-        else if (k == "angle") m.angle = v;
-        else if (k == "status") m.status = static_cast<int>(v);
-        else if (k == "ifd") m.ifd = v;
-        else if (k == "H") m.H = v;
-        else if (k == "D") m.D = v;
-        else if (k == "Xd") m.Xd = v;
-        else if (k == "Xq") m.Xq = v;
-        else if (k == "Xdp") m.Xdp = v;
-        else if (k == "Tdop") m.Tdop = v;
-        else if (k == "Xe") m.Xe = v;
-        else if (k == "vinf") m.vinf = v;
-        else throw InputError(path, ln, "unknown machine item '" + k + "'");
+        if (k == "mbase")
+          m.mbase = v;
+        else if (k == "p")
+          m.p = v;
+        else if (k == "q")
+          m.q = v;
+        else if (k == "v")
+          m.v = v;
+        else if (k == "angle")
+          m.angle = v;
+        else if (k == "status")
+          m.status = static_cast<int>(v);
+        else if (k == "ifd")
+          m.ifd = v;
+        else if (k == "H")
+          m.H = v;
+        else if (k == "D")
+          m.D = v;
+        else if (k == "Xd")
+          m.Xd = v;
+        else if (k == "Xq")
+          m.Xq = v;
+        else if (k == "Xdp")
+          m.Xdp = v;
+        else if (k == "Tdop")
+          m.Tdop = v;
+        else if (k == "Xe")
+          m.Xe = v;
+        else if (k == "vinf")
+          m.vinf = v;
+        else
+          throw InputError(path, ln, "unknown machine item '" + k + "'");
       }
       if (!(m.mbase > 0)) throw InputError(path, ln, "mbase must be positive");
       c.machines.push_back(m);
@@ -357,15 +376,22 @@ Case load_case(const std::string &path) {
       const std::string &kind = w[2];
       e.bus = inum(w[3], path, ln);
       e.id = unquote(w[4], path, ln);
-      if (kind == "open") e.kind = Event::OpenBreaker;
-      else if (kind == "trip") e.kind = Event::Trip;
-      else if (kind == "vref") e.kind = Event::StepVref;
-      else if (kind == "gref") e.kind = Event::StepGref;
-      else if (kind == "vinf") e.kind = Event::StepVinf;
-      else if (kind == "fault") e.kind = Event::Fault;
-      else throw InputError(path, ln, "unknown event '" + kind + "'");
-      const bool step = e.kind == Event::StepVref || e.kind == Event::StepGref ||
-                        e.kind == Event::StepVinf;
+      if (kind == "open")
+        e.kind = Event::OpenBreaker;
+      else if (kind == "trip")
+        e.kind = Event::Trip;
+      else if (kind == "vref")
+        e.kind = Event::StepVref;
+      else if (kind == "gref")
+        e.kind = Event::StepGref;
+      else if (kind == "vinf")
+        e.kind = Event::StepVinf;
+      else if (kind == "fault")
+        e.kind = Event::Fault;
+      else
+        throw InputError(path, ln, "unknown event '" + kind + "'");
+      const bool step =
+          e.kind == Event::StepVref || e.kind == Event::StepGref || e.kind == Event::StepVinf;
       if (step) {
         if (w.size() != 6) throw InputError(path, ln, "event '" + kind + "' needs its step");
         e.value = num(w[5], path, ln);
@@ -389,8 +415,8 @@ Case load_case(const std::string &path) {
     bool found = false;
     for (const Bus &b : c.buses) found = found || b.number == m.bus;
     if (!found)
-      throw InputError(path, 0, "machine '" + m.id + "' at bus " + std::to_string(m.bus) +
-                                    " has no bus line");
+      throw InputError(
+          path, 0, "machine '" + m.id + "' at bus " + std::to_string(m.bus) + " has no bus line");
   }
   return c;
 }

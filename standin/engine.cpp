@@ -163,8 +163,8 @@ void MACIND(const int &bus, const char *id, int idlen, int &mc, int &ierr) {
   ierr = 0;
 }
 
-void MACDAT(const int &bus, const char *id, int idlen, const char *item, int itemlen,
-            float &value, int &ierr) {
+void MACDAT(const int &bus, const char *id, int idlen, const char *item, int itemlen, float &value,
+            int &ierr) {
   ierr = 1;
   zov::sim::Engine *e = current_engine();
   if (!e || lookup_fails("MACDAT")) return;

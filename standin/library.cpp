@@ -18,7 +18,8 @@ Library::Library(const std::string &path) : path_(path) {
   if (!handle_) throw InputError(path, 0, "cannot load the model library");
 #else
   handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle_) throw InputError(path, 0, std::string("cannot load the model library: ") + dlerror());
+  if (!handle_)
+    throw InputError(path, 0, std::string("cannot load the model library: ") + dlerror());
 #endif
 }
 

@@ -172,7 +172,7 @@ Complex machine_current(const Machine &m, float sbase) {
   return {static_cast<float>(sr), static_cast<float>(-si)};
 }
 
-void Engine::load(const Case &c, const Library &lib) {
+void Engine::load(const Case &c, const Library &lib, const Library *extra) {
   case_ = c;
   Storage &s = *store_;
   g_current = this;
@@ -235,6 +235,7 @@ void Engine::load(const Case &c, const Library &lib) {
     Instance inst;
     inst.record = &r;
     inst.routine = lib.bind(r.model);
+    if (!inst.routine && extra) inst.routine = extra->bind(r.model);
     if (!inst.routine)
       throw InputError(r.file, r.line, "model " + r.model + " is not in " + lib.path());
     if (r.plant) {
@@ -258,8 +259,11 @@ void Engine::load(const Case &c, const Library &lib) {
     mm += r.ni;
     instances_.push_back(inst);
   }
-  s.strtin.assign(4 * static_cast<size_t>(nslot + 1), 0);
-  s.strtcct.assign(4 * static_cast<size_t>(ncct + 1), 0);
+  // Both start tables have a row for every slot number in use, so a routine that reads the
+  // other table (a plant model bound to a machine record, say) reads zeros, not past the end.
+  const size_t rows = static_cast<size_t>(nslot + ncct + 1);
+  s.strtin.assign(4 * rows, 0);
+  s.strtcct.assign(4 * rows, 0);
   s.con.assign(static_cast<size_t>(j), 0.0f);
   s.icon.assign(static_cast<size_t>(mm), 0);
   s.inticn.assign(static_cast<size_t>(mm), 0);
@@ -455,6 +459,7 @@ void Engine::call(Instance &inst, int mode) {
       s.snapshot[v].assign(p, p + s.views[v].elem * s.views[v].count);
     }
   }
+  if (on_call) on_call(inst, mode);
   MODE = mode;
   inst.routine(&inst.mc, &inst.slot);
   if (!confine) return;

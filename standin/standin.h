@@ -27,22 +27,22 @@ struct InputError : std::runtime_error {
 
 struct Bus {
   int number = 0;
-  std::string name;  // up to 12 characters (CP1252 bytes)
-  float basekv = 0;  // kV
-  int code = 2;      // bus type code
+  std::string name; // up to 12 characters (CP1252 bytes)
+  float basekv = 0; // kV
+  int code = 2;     // bus type code
 };
 
 // A machine of the case: its operating point and, optionally, its dynamic data.
 struct Machine {
   int bus = 0;
-  std::string id;   // up to 2 characters
+  std::string id;    // up to 2 characters
   float mbase = 100; // MVA
-  float p = 0;      // MW
-  float q = 0;      // Mvar
-  float v = 1;      // terminal voltage, pu
-  float angle = 0;  // terminal voltage angle, degrees
-  int status = 1;   // MCSTAT_P
-  float ifd = 1;    // field current XADIFD of a machine without dynamics
+  float p = 0;       // MW
+  float q = 0;       // Mvar
+  float v = 1;       // terminal voltage, pu
+  float angle = 0;   // terminal voltage angle, degrees
+  int status = 1;    // MCSTAT_P
+  float ifd = 1;     // field current XADIFD of a machine without dynamics
   // One-axis machine behind an external reactance (used when `dynamic` is set).
   bool dynamic = false;
   float H = 3, D = 0, Xd = 1, Xq = 0.6f, Xdp = 0.3f, Tdop = 5, Xe = 0.1f;
@@ -51,7 +51,7 @@ struct Machine {
 
 // One model's dynamic data as the models write it in their data records.
 struct Record {
-  std::string model; // model name
+  std::string model;  // model name
   bool plant = false; // "USRMSC" record of a hydraulic plant model
   int bus = 0;        // machine-bound: the machine's bus number
   std::string id;     // machine-bound: the machine identifier
@@ -89,7 +89,8 @@ struct Case {
 // Reads a case file (network, dynamic data records, events).
 Case load_case(const std::string &path);
 // Reads dynamic data records (free format, each ended by "/") from a text.
-std::vector<Record> parse_records(const std::string &text, const std::string &file, int first_line = 1);
+std::vector<Record> parse_records(const std::string &text, const std::string &file,
+                                  int first_line = 1);
 
 using Routine = void(ZOV_CALLCONV *)(const int *, const int *);
 
@@ -115,8 +116,8 @@ std::string default_library_path();
 struct Instance {
   const Record *record = nullptr;
   Routine routine = nullptr;
-  int mc = 0;    // machine index (plant: the instance number)
-  int slot = 0;  // ISLOT
+  int mc = 0;   // machine index (plant: the instance number)
+  int slot = 0; // ISLOT
   int J = 0, K = 0, L = 0, M = 0;
   int order = 0; // call order of its kind
 };
@@ -132,8 +133,9 @@ public:
   Engine &operator=(const Engine &) = delete;
 
   // Lays the case out: arrays sized from it, machines and buses published, model slots
-  // assigned and their data loaded, routines bound. Throws InputError on a bad case.
-  void load(const Case &c, const Library &lib);
+  // assigned and their data loaded, routines bound (from `lib`, or else from `extra`, which
+  // tests use for models of their own). Throws InputError on a bad case.
+  void load(const Case &c, const Library &lib, const Library *extra = nullptr);
 
   // One engine call of an instance with the given MODE.
   void call(Instance &inst, int mode);
@@ -158,12 +160,13 @@ public:
   std::vector<float> channel_values() const;
 
   // Test hooks.
-  int docuhd = 0;                          // what DOCUHD returns
-  std::set<std::string> failing_lookups;   // "MDLIND", "MDLNAM", "MACIND", "MACDAT", "BSSEQN"
-  bool confine = false;                    // check every call for writes outside the slot
-  std::vector<std::string> violations;     // what the confinement check found
-  LineSink report;                         // IPRT lines
-  LineSink progress;                       // LPDEV lines
+  int docuhd = 0;                        // what DOCUHD returns
+  std::set<std::string> failing_lookups; // "MDLIND", "MDLNAM", "MACIND", "MACDAT", "BSSEQN"
+  std::function<void(const Instance &, int mode)> on_call; // told of every call, before it
+  bool confine = false;                // check every call for writes outside the slot
+  std::vector<std::string> violations; // what the confinement check found
+  LineSink report;                     // IPRT lines
+  LineSink progress;                   // LPDEV lines
   // Called before MODE 2 and after each state update: the machines and network (may be null).
   std::function<void(Engine &, int stage)> network;
 
@@ -183,7 +186,7 @@ Engine *current_engine();
 void attach_network(Engine &e);
 
 // The command line tool.
-int zovsim_main(int argc, char **argv);
+ENGINE_API int zovsim_main(int argc, char **argv);
 
 // Windows-1252 bytes shown as UTF-8.
 std::string cp1252_to_utf8(const std::string &bytes);

@@ -64,16 +64,26 @@ Options parse_args(int argc, char **argv) {
   std::vector<std::string> pos;
   for (; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--lib") o.lib = value("--lib");
-    else if (a == "--utf8") o.utf8 = true;
-    else if (a == "--dt") o.dt = parse_real(value("--dt"), "--dt");
-    else if (a == "--end") o.end = parse_real(value("--end"), "--end");
-    else if (a == "--out") o.out = value("--out");
-    else if (a == "--every") o.every = static_cast<int>(parse_real(value("--every"), "--every"));
-    else if (a == "--confine") o.confine = true;
-    else if (a == "-h" || a == "--help") throw InputError("", 0, "help");
-    else if (!a.empty() && a[0] == '-') throw InputError("", 0, "unknown option " + a);
-    else pos.push_back(a);
+    if (a == "--lib")
+      o.lib = value("--lib");
+    else if (a == "--utf8")
+      o.utf8 = true;
+    else if (a == "--dt")
+      o.dt = parse_real(value("--dt"), "--dt");
+    else if (a == "--end")
+      o.end = parse_real(value("--end"), "--end");
+    else if (a == "--out")
+      o.out = value("--out");
+    else if (a == "--every")
+      o.every = static_cast<int>(parse_real(value("--every"), "--every"));
+    else if (a == "--confine")
+      o.confine = true;
+    else if (a == "-h" || a == "--help")
+      throw InputError("", 0, "help");
+    else if (!a.empty() && a[0] == '-')
+      throw InputError("", 0, "unknown option " + a);
+    else
+      pos.push_back(a);
   }
   if (pos.size() != 2) throw InputError("", 0, "expected a command and its argument");
   o.command = pos[0];

@@ -78,13 +78,11 @@ TEST(Dispatch, GuardsOffLineAndMidTerm) {
     const char *model;
     bool runs;
   } rows[] = {
-      {1, 0, "TEST_OFFLINE", true},   {0, 0, "TEST_OFFLINE", false},
-      {-5, 0, "TEST_OFFLINE", false}, {1, 1, "TEST_OFFLINE", false},
-      {0, 0, "TEST_REFZERO", true},   {1, 1, "TEST_REFZERO", false},
-      {0, 0, "TEST_MIDTERM", true},   {1, 1, "TEST_MIDTERM", false},
-      {1, 1, "TEST_PLANT", false},    {0, 0, "TEST_PLANT", true},
-      {0, 0, "TEST_STAB", false},     {1, 1, "TEST_STAB", true},
-      {-2, 0, "TEST_STAB", true},  // bus 2 has code 2 and the machine is in service
+      {1, 0, "TEST_OFFLINE", true},  {0, 0, "TEST_OFFLINE", false}, {-5, 0, "TEST_OFFLINE", false},
+      {1, 1, "TEST_OFFLINE", false}, {0, 0, "TEST_REFZERO", true},  {1, 1, "TEST_REFZERO", false},
+      {0, 0, "TEST_MIDTERM", true},  {1, 1, "TEST_MIDTERM", false}, {1, 1, "TEST_PLANT", false},
+      {0, 0, "TEST_PLANT", true},    {0, 0, "TEST_STAB", false},    {1, 1, "TEST_STAB", true},
+      {-2, 0, "TEST_STAB", true}, // bus 2 has code 2 and the machine is in service
   };
   for (const Row &r : rows) {
     for (int mode : {1, 2, 3, 4}) {

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Builds the native and the Windows targets and runs every test: unit and integration tests
+# (natively and under ASan + UBSan), the library's binary checks, the fuzz run, and the Windows
+# build under wine compared byte for byte with the native build.
+# On a fresh Debian machine it first installs what it needs.
+set -u
+cd "$(dirname "$0")/.."
+root=$(pwd)
+jobs=$(nproc 2>/dev/null || echo 4)
+
+need_pkgs=(cmake ninja-build g++ libgtest-dev libbenchmark-dev gfortran clang
+           g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 gnuplot-nox)
+missing=()
+for p in "${need_pkgs[@]}"; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "== installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
+  apt-get update -qq && apt-get install -y -qq "${missing[@]}" >/dev/null || {
+    echo "package installation failed"; exit 1; }
+fi
+
+passed=0
+failed=0
+failures=()
+step() { # step NAME COMMAND...
+  local name=$1; shift
+  echo "== $name"
+  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); failures+=("$name"); fi
+}
+
+build() { # build DIR CMAKE-ARGS...
+  local dir=$1; shift
+  cmake -S "$root" -B "$dir" -G Ninja "$@" >"$dir.configure.log" 2>&1 || {
+    cat "$dir.configure.log"; return 1; }
+  ninja -C "$dir" -j "$jobs" >"$dir.build.log" 2>&1 || { tail -60 "$dir.build.log"; return 1; }
+}
+
+mkdir -p out
+step "native build" build "$root/build" -DZOV_BENCH=ON
+step "native tests" ctest --test-dir "$root/build" -j "$jobs" --output-on-failure
+step "sanitizer build" build "$root/build-asan" -DZOV_SANITIZE=ON
+step "sanitizer tests" env ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir "$root/build-asan" -j "$jobs" --output-on-failure
+step "library binary checks (native)" tests/binary/check_native.sh "$root/build"
+step "fuzz (bounded)" env ASAN_OPTIONS=detect_leaks=0 "$root/build-asan/tests/zov_fuzz" --calls 4000
+step "windows build" build "$root/build-win" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
+step "library binary checks (windows)" tests/binary/check_windows.sh "$root/build-win" "$root/build"
+step "windows identity under wine" tests/binary/wine_identity.sh "$root/build" "$root/build-win"
+
+echo
+for f in "${failures[@]+"${failures[@]}"}"; do echo "FAILED: $f"; done
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

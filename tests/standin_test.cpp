@@ -1,0 +1,150 @@
+// The stand-in engine: calling order, integration, slot layout, records read back, the
+// confinement check and bad input.
+#include <gtest/gtest.h>
+
+#include "standin/standin.h"
+
+using namespace zov::sim;
+
+namespace {
+
+Case two_machines() {
+  Case c;
+  c.buses = {{101, "UNO", 13.8f, 2}, {102, "DOS", 13.8f, 2}};
+  Machine m;
+  m.bus = 101;
+  m.id = "1";
+  m.p = 50;
+  Machine m2 = m;
+  m2.bus = 102;
+  m2.id = "2";
+  c.machines = {m, m2};
+  return c;
+}
+
+} // namespace
+
+TEST(StandIn, CallsByKindAndInTheEngineOrder) {
+  const Library lib(ZOV_TEST_MODELS);
+  Case c = two_machines();
+  // Dynamic data order: plant, governor, exciter, stabilizer.
+  c.records = parse_records("7 'USRMSC' 'TEST_PLANT' 512 0 1 6 2 3 0  0 0 0 0 0 0 /\n"
+                            "101 'USRMDL' 1  'TEST_REFZERO' 5 0 2 3 2 4  0 0  0 0 0 /\n"
+                            "101 'USRMDL' 1  'TEST_OFFLINE' 4 0 2 3 2 4  0 0  0 0 0 /\n"
+                            "102 'USRMDL' 2  'TEST_OFFLINE' 4 0 2 3 2 4  0 0  0 0 0 /\n"
+                            "101 'USRMDL' 1  'TEST_STAB' 3 0 2 3 2 4  0 0  0 0 0 /\n",
+                            "t");
+  Engine e;
+  std::vector<std::string> log;
+  e.on_call = [&](const Instance &i, int mode) {
+    log.push_back(std::to_string(mode) + i.record->model + std::to_string(i.mc));
+  };
+  e.load(c, lib);
+  e.initialise();
+  e.step();
+  const std::vector<std::string> want = {
+      "4TEST_STAB1", "4TEST_OFFLINE1", "4TEST_OFFLINE2", "4TEST_REFZERO1", "4TEST_PLANT7",
+      "1TEST_STAB1", "1TEST_OFFLINE1", "1TEST_OFFLINE2", "1TEST_REFZERO1", "1TEST_PLANT7",
+      "2TEST_STAB1", "2TEST_OFFLINE1", "2TEST_OFFLINE2", "2TEST_REFZERO1", "2TEST_PLANT7",
+      "3TEST_STAB1", "3TEST_OFFLINE1", "3TEST_OFFLINE2", "3TEST_REFZERO1", "3TEST_PLANT7"};
+  EXPECT_EQ(log, want);
+  // Slots in the order of the dynamic data, each with the next indices.
+  const auto &inst = e.instances();
+  EXPECT_EQ(inst[4].record->model, "TEST_PLANT");
+  EXPECT_EQ(STRTCCT(1, 1), 1);
+  EXPECT_EQ(STRTIN(1, 1), 7); // the governor follows the plant's six CONs
+  EXPECT_EQ(STRTIN(3, 2), 4 + 4);
+}
+
+TEST(StandIn, IntegratesUpToNintegFromStore) {
+  const Library lib(ZOV_TEST_MODELS);
+  Case c = two_machines();
+  c.records = parse_records("101 'USRMDL' 1  'TEST_STRAY' 4 0 0 2 1 4  0 0.5 /\n"
+                            "102 'USRMDL' 2  'TEST_STRAY' 4 0 0 2 1 4  0 0.25 /\n",
+                            "t");
+  Engine e;
+  e.load(c, lib);
+  DELT = 0.01f;
+  e.initialise();
+  NINTEG = 1; // the second model's state is not integrated
+  STATE(1) = 1.0f;
+  e.step();
+  EXPECT_EQ(STATE(1), 1.0f + 0.01f * 0.5f);
+  EXPECT_EQ(STATE(2), 0.0f);
+  EXPECT_FLOAT_EQ(TIME, 0.01f);
+}
+
+TEST(StandIn, ConfinementCatchesStrayWrites) {
+  const Library lib(ZOV_TEST_MODELS);
+  struct Row {
+    int which;
+    bool caught;
+    const char *cell;
+  } rows[] = {{0, false, ""},
+              {1, true, "VAR(5)"},
+              {2, true, "EFD(2)"},
+              {3, false, ""},
+              {4, true, "PMECH(1)"}};
+  for (const Row &r : rows) {
+    Case c = two_machines();
+    c.records =
+        parse_records("101 'USRMDL' 1  'TEST_STRAY' 4 0 0 2 1 4  " + std::to_string(r.which) +
+                          " 0 /\n102 'USRMDL' 2  'TEST_STRAY' 4 0 0 2 1 4  0 0 /\n",
+                      "t");
+    Engine e;
+    e.confine = true;
+    e.load(c, lib);
+    e.initialise();
+    e.step();
+    EXPECT_EQ(!e.violations.empty(), r.caught) << r.which;
+    if (r.caught) {
+      ASSERT_EQ(e.violations.size(), 1u) << r.which;
+      EXPECT_NE(e.violations[0].find(r.cell), std::string::npos) << e.violations[0];
+    }
+  }
+}
+
+TEST(StandIn, RecordsReadInModelForm) {
+  // The identifier after 'USRMDL' sits in two columns, touching a quoted name or not.
+  const std::vector<Record> r = parse_records(
+      "    101 'USRMDL' 1  'M_A' 4 0    1 2 3 4\n         7\n  0.50000E-01  -1.5000    /\n"
+      "    101 'USRMDL' G1'M_B' 4 0 0 1 0 0 2.0 /\n"
+      "\n      3 'USRMSC' 'CH_X' 512 0    5  10   3   4\n      1\n    101 'G1'   3  -1\n"
+      "1 2 3 4 5 6\n7 8 9 10\n/\n",
+      "f");
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(r[0].id, "1");
+  EXPECT_EQ(r[0].model, "M_A");
+  EXPECT_EQ(r[0].icon, std::vector<int>({7}));
+  EXPECT_EQ(r[0].con, std::vector<float>({0.05f, -1.5f}));
+  EXPECT_EQ(r[1].id, "G1");
+  EXPECT_EQ(r[1].model, "M_B");
+  EXPECT_TRUE(r[2].plant);
+  EXPECT_EQ(r[2].instance, 3);
+  EXPECT_EQ(r[2].icon, std::vector<int>({1, 101, 0, 3, -1}));
+  EXPECT_EQ(r[2].chricn[2], "G1");
+  EXPECT_EQ(r[2].con.size(), 10u);
+}
+
+TEST(StandIn, BadInputNamesFileAndLine) {
+  struct Row {
+    const char *text;
+    const char *message;
+  } rows[] = {
+      {"101 'USRMDL' 1 'M' 4 0 1 1 0 0 1.5 2 /",
+       "f:1: expected an integer (ICON value), found '1.5'"},
+      {"101 'USRMDL' 1 'M' 4 0 0 2 0 0\n1.0 /", "f:2: expected a number (CON value), found '/'"},
+      {"101 'USRMDL' 1 'M' 4 0 0 1 0 0 1.0", "f:1: record ends before its \"/\""},
+      {"101 'XYZ' 1", "f:1: unknown record keyword 'XYZ'"},
+      {"1 'USRMSC' 'P' 512 0 5 10 3 4 2", "f:1: the counts do not match 2 units"},
+  };
+  for (const Row &r : rows) {
+    try {
+      parse_records(r.text, "f");
+      ADD_FAILURE() << r.text;
+    } catch (const InputError &e) {
+      EXPECT_EQ(std::string(e.what()), r.message);
+    }
+  }
+  EXPECT_THROW(load_case("/nonexistent/x.case"), InputError);
+}
