@@ -16,9 +16,9 @@ struct Token {
   int line;
 };
 
-// Splits record text into numbers, quoted texts, words and "/" ("#" starts a comment up to the
-// end of the line). The machine identifier that
-// follows 'USRMDL' is written unquoted in two columns, so it is read by position.
+// Splits record text into numbers, quoted texts, words and "/"; "#" starts a comment up to the
+// end of the line. The machine identifier that follows 'USRMDL' is written unquoted in two
+// columns, so it is read by position.
 std::vector<Token> tokenize(const std::string &text, int first_line) {
   std::vector<Token> out;
   int line = first_line;
