@@ -12,6 +12,7 @@
 // min(KINV*D, 1) in VAR(L+4).
 #include "blocks/blocks.h"
 #include "frame/model.h"
+#include "frame/texts.h"
 
 namespace zov::models {
 namespace {
@@ -190,6 +191,137 @@ void outputs(const Slot &s) {
   s.var(vDeflector) = p.deflector_output(s.state(kDeflector));
 }
 
+// ---- Texts -----------------------------------------------------------------------------------
+
+// Parameter descriptions: the 34 scalar CONs, then the four curves' points built in loops.
+const char *const kConTexts[] = {
+    "TRATE [MW] Potencia base control.",
+    "RWMIN [pu/s] Máxima tasa de decremento de referencia vel.",
+    "RWMAX [pu/s] Máxima tasa de incremento de referencia vel.",
+    "BM [pu] Banda muerta de velocidad .",
+    "TN [s] Constante de tiempo del filtro de velocidad .",
+    "TF [s] Constante de tiempo del filtro de potencia .",
+    "TG [s] Constante de tiempo del filtro de referencia de potencia .",
+    "RPMIN [pu/s] Máxima tasa de decremento de potencia .",
+    "RPMAX [pu/s] Máxima tasa de incremento de potencia .",
+    "EP [pu] Estatismo permanente .",
+    "BT [pu] Estatismo transitorio .",
+    "TD [s] Constante de tiempo del filtro de estatismo transitorio .",
+    "KW [pu] Ganancia del emulador de servo .",
+    "REFLIM [pu] Límite superior del emulador del servo .",
+    "LI [pu] Límite inferior del emulador del servo .",
+    "KPD [pu] Ganancia proporcional del regulador del  deflector.",
+    "KID [pu] Ganancia integral del regulador del deflector.",
+    "LDI [pu] Límite inferior del integrador del regulador  deflector.",
+    "LDS [pu] Límite superior del integrador del regulador deflector.",
+    "KDE [pu] Ganancia del deflector.",
+    "DMIN [pu] Posición mínima consigna deflector.",
+    "DMAX [pu] Posición máxima consigna deflector.",
+    "KINV [pu] Ganancia salida deflector.",
+    "TDV [s] Cte tiempo adelanto de la medición del deflector.",
+    "TDT [s] Cte tiempo atraso de la medición del deflector.",
+    "KPG [pu] Ganancia proporcional del regulador del inyector .",
+    "KIG [pu] Ganancia integral del regulador del inyector .",
+    "LGI [pu] Límite inferior del integrador del regulador  inyector.",
+    "LGS [pu] Límite superior del integrador del regulador inyector.",
+    "KGE [pu] Ganancia del servomotor del inyector .",
+    "GMIN [pu] Mínima consigna apertura de inyector .",
+    "GMAX [pu] Máxima consigna apertura de inyector .",
+    "TAV [s] Cte tiempo adelanto de la medición de inyector .",
+    "TAT [s] Cte tiempo atraso de la medición de inyector .",
+};
+// "XD1 [pu] Valor X1 curva D = f(GSET)." ... "YG10 [pu] Valor Y10 curva GC = f(G)."
+const Series kPointTexts[] = {
+    {35, 1, kPoints, "XD", " [pu] Valor X", " curva D = f(GSET).", 1, Number::Plain},
+    {45, 1, kPoints, "YD", " [pu] Valor Y", " curva D = f(GSET).", 1, Number::Plain},
+    {55, 1, kPoints, "XG", " [pu] Valor X", " curva GC = f(G).", 1, Number::Plain},
+    {65, 1, kPoints, "YG", " [pu] Valor Y", " curva GC = f(G).", 1, Number::Plain},
+};
+
+// Data record: CON 1 to 74 five to a line.
+const RecordRow kRecordRows[] = {con_rows(5)};
+
+// Parameter table: nine blocks of up to nine CONs.
+const Group kGroups[] = {
+    {.section = "- SISTEMA DE CONTROL DE TURBINA",
+     .titles = " TRATE     RWMIN     RWMAX     BM      TN       TF     TG     RPMIN     RPMAX",
+     .values = cons(1, 9)},
+    {.titles = " EP        BT        TD        KW      REFLIM   LI     KPD    KID       LDI",
+     .values = cons(10, 9)},
+    {.titles = " LDS       KDE       DMIN      DMAX    KINV     TDV    TDT    KPG       KIG ",
+     .values = cons(19, 9)},
+    {.titles = " LGI       LGS       KGE       GMIN    GMAX     TAV    TAT    XD1       XD2",
+     .values = cons(28, 9)},
+    {.titles = " XD3       XD4       XD5       XD6     XD7      XD8    XD9    XD10      YD1",
+     .values = cons(37, 9)},
+    {.titles = " YD2       YD3       YD4       YD5     YD6      YD7    YD8    YD9       YD10",
+     .values = cons(46, 9)},
+    {.titles = " XG1       XG2       XG3       XG4     XG5      XG6    XG7    XG8       XG9",
+     .values = cons(55, 9)},
+    {.titles = " XG10      YG1       YG2       YG3     YG4      YG5    YG6    YG7       YG8",
+     .values = cons(64, 9)},
+    {.titles = " YG9       YG10", .values = cons(73, 2)},
+};
+
+// Data check: time constants not negative, limits and curve points strictly ascending.
+const Rule kRules[] = {
+    fails(" TF =", con(6), lt(0.0f)),
+    fails(" TG =", con(7), lt(0.0f)),
+    fails(" TN =", con(5), lt(0.0f)),
+    fails(" TD =", con(12), lt(0.0f)),
+    fails(" TAT =", con(34), lt(0.0f)),
+    fails(" TDT =", con(25), lt(0.0f)),
+    also(fails(" REFLIM  =", con(14), le(con(15))), " LI  =", con(15)),
+    also(fails(" LDS  =", con(19), le(con(18))), " LDI  =", con(18)),
+    also(fails(" LGS  =", con(29), le(con(28))), " LGI  =", con(28)),
+    also(fails(" GMAX  =", con(32), le(con(31))), " GMIN  =", con(31)),
+    also(fails(" DMAX  =", con(22), le(con(21))), " DMIN  =", con(21)),
+    fails(" XD2  =", con(36), le(con(35))),
+    fails(" XD3  =", con(37), le(con(36))),
+    fails(" XD4  =", con(38), le(con(37))),
+    fails(" XD5  =", con(39), le(con(38))),
+    fails(" XD6  =", con(40), le(con(39))),
+    fails(" XD7  =", con(41), le(con(40))),
+    fails(" XD8  =", con(42), le(con(41))),
+    fails(" XD9  =", con(43), le(con(42))),
+    fails(" XD10  =", con(44), le(con(43))),
+    fails(" YD2  =", con(46), le(con(45))),
+    fails(" YD3  =", con(47), le(con(46))),
+    fails(" YD4  =", con(48), le(con(47))),
+    fails(" YD5  =", con(49), le(con(48))),
+    fails(" YD6  =", con(50), le(con(49))),
+    fails(" YD7  =", con(51), le(con(50))),
+    fails(" YD8  =", con(52), le(con(51))),
+    fails(" YD9  =", con(53), le(con(52))),
+    fails(" YD10  =", con(54), le(con(53))),
+    fails(" XG2  =", con(56), le(con(55))),
+    fails(" XG3  =", con(57), le(con(56))),
+    fails(" XG4  =", con(58), le(con(57))),
+    fails(" XG5  =", con(59), le(con(58))),
+    fails(" XG6  =", con(60), le(con(59))),
+    fails(" XG7  =", con(61), le(con(60))),
+    fails(" XG8  =", con(62), le(con(61))),
+    fails(" XG9  =", con(63), le(con(62))),
+    fails(" XG10  =", con(64), le(con(63))),
+    fails(" YG2  =", con(66), le(con(65))),
+    fails(" YG3  =", con(67), le(con(66))),
+    fails(" YG4  =", con(68), le(con(67))),
+    fails(" YG5  =", con(69), le(con(68))),
+    fails(" YG6  =", con(70), le(con(69))),
+    fails(" YG7  =", con(71), le(con(70))),
+    fails(" YG8  =", con(72), le(con(71))),
+    fails(" YG9  =", con(73), le(con(72))),
+    fails(" YG10  =", con(74), le(con(73))),
+};
+
+const Texts kTexts{
+    .descriptions = {.cons = kConTexts, .con_series = kPointTexts},
+    .record = {.fixed = " 'GOV_REIVAX_RTVX' 5 0    0 74 12 6", .rows = kRecordRows},
+    .report = {.groups = kGroups},
+    // The check always ends with the parameter report, with no all-clear line.
+    .check = {.rules = kRules, .end = CheckEnd::ReportAlways},
+};
+
 } // namespace
 
 extern const Model GOV_REIVAX_RTVX;
@@ -203,7 +335,7 @@ const Model GOV_REIVAX_RTVX{"GOV_REIVAX_RTVX",
                             derivatives,
                             outputs,
                             nullptr,
-                            nullptr,
+                            &kTexts,
                             nullptr,
                             nullptr};
 
