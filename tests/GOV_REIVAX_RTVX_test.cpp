@@ -105,15 +105,15 @@ std::string record_of(const std::vector<float> &con) {
   return t + " /\n";
 }
 
-// One unit of 120 MVA at bus 101 producing 75 MW, with the governor alone (the tests play the
-// plant's part by presetting the gate and deflector cells).
+// One unit of 120 MVA at bus 101 producing 75 MW, with the governor and the given plant records
+// (without a plant the tests play its part by presetting the gate and deflector cells).
 struct Unit {
   Library lib{ZOV_LIBRARY};
   Engine e;
   std::vector<std::string> out;
   Instance *g = nullptr;
 
-  explicit Unit(const std::vector<float> &con) {
+  explicit Unit(const std::vector<float> &con, const std::string &plants = "") {
     Case c;
     c.sbase = 100;
     c.buses = {{101, "RIVAX", 13.8f, 2}};
@@ -123,7 +123,7 @@ struct Unit {
     m.mbase = 120;
     m.p = 75;
     c.machines = {m};
-    c.records = parse_records(record_of(con), "test");
+    c.records = parse_records(record_of(con) + plants, "test");
     e.report = [this](const std::string &l) { out.push_back(l); };
     e.load(c, lib);
     g = &e.instances()[0];
@@ -543,4 +543,43 @@ TEST(GovReivaxRtvx, StaysInsideItsSlot) {
   u.run(2.0f);
   for (int mode : {5, 6, 7, 8}) u.e.call(*u.g, mode);
   EXPECT_TRUE(u.e.violations.empty()) << u.e.violations.front();
+}
+
+TEST(GovReivaxRtvx, DrivesAPlantUnitsGateAndDeflector) {
+  if (!Library(ZOV_LIBRARY).bind("CH_RIDEVOZAD"))
+    GTEST_SKIP() << "the library has no hydraulic plant model";
+  // One plant unit on the governor's machine, its gate in VAR(L+3) and its deflector in
+  // VAR(L+4): H0 1, Twt 2, fpt 0.02, Cch 100, Twp 0.5, fpp 0.03; Tw 1, qNL 0.1, At 1, Dt 0.5.
+  const std::string plant = "1 'USRMSC' 'CH_RIDEVOZAD' 512 0 5 10 3 4  1  101 '1' 3 4\n"
+                            "1.0 2.0 0.02 100.0 0.5 0.03  1.0 0.1 1.0 0.5 /\n";
+  const float P0 = 75.0f / 120.0f, W = P0 + 0.1f;
+
+  // KINV*D0 at least 1: the deflector output is 1.0 and the unit starts flat.
+  {
+    Unit u(exact_data({{KINV, 4.0f}}), plant);
+    u.e.confine = true;
+    u.e.initialise();
+    const float preset = u.V(3);
+    EXPECT_GT(preset, 0.5f);
+    EXPECT_EQ(u.V(4), 1.0f);
+    EXPECT_EQ(PMECH(1), P0);
+    u.run(20.0f);
+    EXPECT_NEAR(u.V(3), preset, 1e-5f);
+    EXPECT_NEAR(PMECH(1), P0, 1e-4f);
+    // A speed drop opens the gate and raises the unit's power.
+    SPEED(1) = -0.01f;
+    u.run(10.0f);
+    EXPECT_GT(u.V(3), preset + 0.01f);
+    EXPECT_GT(PMECH(1), P0 + 0.01f);
+    EXPECT_TRUE(u.e.violations.empty()) << u.e.violations.front();
+  }
+  // KINV*D0 below 1: the plant weights the unit's head and flow with the governor's deflector
+  // output from the first step on.
+  {
+    Unit u(exact_data(), plant);
+    u.e.initialise();
+    EXPECT_EQ(u.V(4), 0.546875f);
+    u.e.step();
+    EXPECT_NEAR(PMECH(1), W * 0.546875f - 0.1f, 1e-3f);
+  }
 }
