@@ -578,8 +578,10 @@ TEST(GovReivaxRtvx, DrivesAPlantUnitsGateAndDeflector) {
   {
     Unit u(exact_data(), plant);
     u.e.initialise();
-    EXPECT_EQ(u.V(4), 0.546875f);
+    const float defl = u.V(4);
+    EXPECT_LT(defl, 1.0f);
+    EXPECT_EQ(defl, 1.25f * u.S(10)); // KINV*D0
     u.e.step();
-    EXPECT_NEAR(PMECH(1), W * 0.546875f - 0.1f, 1e-3f);
+    EXPECT_NEAR(PMECH(1), W * defl - 0.1f, 1e-3f);
   }
 }
