@@ -17,40 +17,12 @@ using namespace zov::sim;
 namespace {
 
 // CON positions, counted from 0.
+// clang-format off
 enum Con {
-  Tfw,
-  Tw1,
-  Tp,
-  M,
-  Tr,
-  T3,
-  T4,
-  T5,
-  T6,
-  T7,
-  T8,
-  K1,
-  K2,
-  Pemax,
-  Pemin,
-  Lmax,
-  Lmin,
-  SP,
-  SA,
-  SB,
-  SN,
-  Tdpu2,
-  Tv,
-  Vta,
-  Vtar,
-  Vtb,
-  Vtbr,
-  SR,
-  Tdpu1,
-  Tw2,
-  Tw2p,
-  kCons
+  Tfw, Tw1, Tp, M, Tr, T3, T4, T5, T6, T7, T8, K1, K2, Pemax, Pemin, Lmax, Lmin,
+  SP, SA, SB, SN, Tdpu2, Tv, Vta, Vtar, Vtb, Vtbr, SR, Tdpu1, Tw2, Tw2p, kCons
 };
+// clang-format on
 using Cons = std::array<float, kCons>;
 
 // A data set that passes the check, its extras out of the way of a small signal.
@@ -60,8 +32,9 @@ Cons typical() {
           0.0f,  2.0f, 1.9f, 0.1f, 0.2f, 0.95f, 1.0f,  5.0f, 5.0f};
 }
 
-// A saturating data set for the blocking scenario: every filter bypassed, a high gain, the output
-// limited to +-0.1, blocking after 0.505 s and the non-linear reset after 0.205 s.
+// A saturating data set for the blocking scenario: the measurement lags, the ramp-tracking filter
+// and the lead-lags bypassed, a high gain, the output limited to +-0.1, blocking after 0.505 s and
+// the non-linear reset after 0.205 s.
 Cons saturating() {
   Cons c{};
   c[Tw1] = 10.0f;
