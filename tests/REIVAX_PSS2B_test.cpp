@@ -422,7 +422,7 @@ TEST(ReivaxPss2b, Descriptions) {
     want.resize(144, ' ');
     EXPECT_EQ(cons[i], want) << i + 1;
   }
-  EXPECT_EQ(std::string(texts[13]).find('\xE1'), 13u); // "máxima": one byte per accent
+  EXPECT_EQ(std::string(texts[13]).find('\xE1'), 21u); // "máxima": one byte per accent
 }
 
 namespace {
@@ -465,12 +465,13 @@ TEST(ReivaxPss2b, RecordReadsBackToTheSameData) {
   const std::vector<std::string> want = {
       "    101 'USRMDL' 1  'REIVAX_PSS2B' 3 0    0 31 13 10",
       "",
-      "   0.0000         3.0000         0.0000         5.0000        0.10000    ",
-      "  0.20000        0.50000E-01    0.30000        0.10000        0.10000    ",
-      "  0.40000         10.000         5.0000         0.0000         0.0000    ",
-      "   1.0000        -1.0000         0.0000        0.90000       -0.90000    ",
-      "   0.0000         1.0000         0.0000         2.0000         1.9000    ",
-      "  0.10000        0.20000        0.95000         1.0000         5.0000    ",
+      // G13.5: fixed form in 9 columns and 4 blanks, 0.05 in exponent form.
+      "   0.0000       3.0000       0.0000       5.0000      0.10000    ",
+      "  0.20000      0.50000E-01  0.30000      0.10000      0.10000    ",
+      "  0.40000       10.000       5.0000       0.0000       0.0000    ",
+      "   1.0000      -1.0000       0.0000      0.90000     -0.90000    ",
+      "   0.0000       1.0000       0.0000       2.0000       1.9000    ",
+      "  0.10000      0.20000      0.95000       1.0000       5.0000    ",
       "   5.0000    ",
       "/",
   };
