@@ -219,13 +219,25 @@ TEST(ReivaxPss2b, BlocksAndReconnectsWithTheNonLinearReset) {
   // A speed step saturates the output at Lmax while the terminal voltage is high: the reset
   // switches on 0.205 s after the flags met, the blocking 0.505 s after; the zero output clears
   // the flags in the next derivative step, which reconnects the stabilizer and ends the reset,
-  // and the cycle starts again.
-  Bench b(saturating());
+  // and the cycle starts again. While the reset is active washout 2 runs with Tw2p.
+  const Cons c = saturating();
+  Bench b(c);
   b.e.confine = true;
   b.e.initialise();
   SPEED(1) = 0.01f;
   ETERM(1) = 1.2f;
-  b.run_to(1.1f);
+  const int K = b.pss().K, L = b.pss().L;
+  int reset_steps = 0;
+  while (TIME + 0.005f < 1.1f) {
+    b.e.step();
+    // Washout 2 of g = K1*(x7 - p), the lead-lags passing their input; x11 before the step is
+    // in STORE.
+    const bool reset = VAR(L + 7) == 1.0f;
+    reset_steps += reset;
+    const float g = c[K1] * (STATE(K + 7) - (STATE(K + 2) / c[M] - STATE(K + 3)));
+    ASSERT_EQ(DSTATE(K + 11), (g - STORE(K + 11)) / (reset ? c[Tw2p] : c[Tw2])) << TIME;
+  }
+  EXPECT_EQ(reset_steps, 31 + 31);
   const char *pss = ", estabilizador ";
   const char *rnl = ", reset no lineal ";
   const std::vector<std::string> want = {
