@@ -28,6 +28,8 @@
 //             lead_lag(k, u, T1, T2, LeadLagBypass, LeadLagDerivative = InputMinusOutput)
 //             lead_lag_out(k, u, T1, T2, LeadLagBypass)
 //             lead_lag_bypassed(T2, LeadLagBypass)
+//             lead_lag_gain(k, u, K, T1, T2, LeadLagBypass) / lead_lag_gain_out(..)
+//                                                input gain inside the products
 //             lead_lag_normalised_init / lead_lag_normalised / lead_lag_normalised_out(k, u, T1,
 //             T2) lead_lag_lag_state_init(k, u) / lead_lag_lag_state(k, u, T1, T2) / .._out(..)
 //             filtered_derivative_init(k, u) / filtered_derivative(k, u, Kd, T) / .._out(..)

@@ -191,6 +191,22 @@ inline float lead_lag(int k, float u, float T1, float T2, LeadLagBypass b,
   return y;
 }
 
+// Standard scaling on the input K*u with the gain kept in the products:
+// dx/dt = ((1 - T1/T2)*K)*u - x/T2 and y = ((K*T1)*u + x)/T2; bypassed, y = K*u.
+inline float lead_lag_gain_out(int k, float u, float K, float T1, float T2, LeadLagBypass b) {
+  if (lead_lag_bypassed(T2, b)) {
+    if (b == LeadLagBypass::Difference) return K * u + T1 * (K * u - STATE(k)) / DELT;
+    return K * u;
+  }
+  return (K * T1 * u + STATE(k)) / T2;
+}
+inline float lead_lag_gain(int k, float u, float K, float T1, float T2, LeadLagBypass b) {
+  if (lead_lag_bypassed(T2, b)) return lead_lag(k, K * u, T1, T2, b);
+  const float x = STATE(k);
+  DSTATE(k) = (1.0f - T1 / T2) * K * u - x / T2;
+  return (K * T1 * u + x) / T2;
+}
+
 // Normalised scaling: x = (1 - T1/T2)*z; y = (T1/T2)*u + x; dx/dt = ((1 - T1/T2)*u - x)/T2.
 inline float lead_lag_normalised_init(int k, float u, float T1, float T2) {
   STATE(k) = (1.0f - T1 / T2) * u;

@@ -183,7 +183,8 @@ struct Report {
   bool empty_first = true; // the table starts with an empty line
   std::span<const Group> groups{};
   int dashes = 100; // closing line of dashes: 100, 80 or 0 for none
-  // A table of the model's own (the plant), written after the header instead of the groups.
+  // A table of the model's own (the plant): written after the header and the empty first line
+  // instead of the groups; the closing dashes follow it.
   void (*table)(const Slot &, const Site &) = nullptr;
 };
 
@@ -259,6 +260,12 @@ constexpr Rule fails(const char *label, Operand v, Test t1, Test t2 = {}) {
 constexpr Rule also(Rule r, const char *label2, Operand v2) {
   r.label2 = label2;
   r.value2 = v2;
+  return r;
+}
+
+// The same rule as a unit rule: its label is label, the unit number (I3 left-adjusted), tail.
+constexpr Rule per_unit(Rule r, const char *tail) {
+  r.label_tail = tail;
   return r;
 }
 
