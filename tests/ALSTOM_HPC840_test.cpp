@@ -551,3 +551,177 @@ TEST(AlstomHpc840, StaysInItsSlotOverALongRun) {
     EXPECT_FALSE(b.messages.empty());
   }
 }
+
+// ---- Texts
+// ------------------------------------------------------------------------------------------
+
+namespace {
+
+std::string pad144(const std::string &t) { return t + std::string(144 - t.size(), ' '); }
+
+std::string joined(const std::vector<std::string> &lines) {
+  std::string s;
+  for (const std::string &l : lines) s += l + "\n";
+  return s;
+}
+
+} // namespace
+
+TEST(AlstomHpc840, DescriptionsFillTheirCells) {
+  const Library lib(ZOV_LIBRARY);
+  std::vector<std::string> cons, icons;
+  Engine::describe(lib.bind("ALSTOM_HPC840"), cons, icons);
+  ASSERT_EQ(cons.size(), 99u);
+  ASSERT_EQ(icons.size(), 7u);
+  EXPECT_EQ(cons[0], pad144("VREFmax [pu] Máxima referencia de tensión."));
+  EXPECT_EQ(cons[23], pad144("THETAP [º] Ángulo de la fuente de tensión."));
+  EXPECT_EQ(cons[32], pad144("S(E1) [pu] Factor de saturación en el punto 1 de la excitatriz "
+                             "principal."));
+  EXPECT_EQ(cons[67], pad144("VHz.F2 [pu] Punto F1 de la curva U vs F."));
+  EXPECT_EQ(cons[98], pad144("UEL.Q10 [pu] Punto Q10 de la curva Q vs P."));
+  EXPECT_EQ(icons[0], pad144("Tipo de excitatriz: 0 - Estática, 1 - Brushless PMG, 2 - Brushless "
+                             "autoexcitada."));
+  EXPECT_EQ(icons[6], pad144("VHz: 0-OFF, 1-ON."));
+  EXPECT_EQ(std::string("á").size(), 1u); // one byte each: the cells pad by bytes
+}
+
+TEST(AlstomHpc840, DataRecordShowsTheRunTimePssStateAndReadsBack) {
+  Data d;
+  d.icon[iFCL] = 1;
+  d.icon[iVHZ] = 1;
+  Bench b(d);
+  PELEC(1) = 0.1f; // below PSSon: the initialisation switches the stabilizer off
+  b.e.initialise();
+  b.call(6);
+  const std::vector<std::string> want = {
+      "    101 'USRMDL' 1  'ALSTOM_HPC840' 4 0    7 99 14 18",
+      "         0         0        -1         1         0",
+      "         0         1",
+      "   1.2000      0.80000       0.0000       10.000       1.0000    ",
+      "   0.0000       0.0000       10.000      -10.000       1.0000    ",
+      "   10.000      -10.000       0.0000       0.0000       1.0000    ",
+      "  -1.0000      0.10000       0.0000      0.10000E-01  0.10000E-01",
+      "   1.0000       0.0000       0.0000       0.0000       1.0000    ",
+      "   1.0000      0.10000      0.50000       1.0000       0.0000    ",
+      "  0.50000       3.0000      0.10000       4.0000      0.30000    ",
+      "   3.0000       2.0000       10.000       20.000      0.80000    ",
+      "  0.30000      0.80000      0.50000E-01  0.10000       100.00    ",
+      "   0.0000       1.0000      0.20000       1.0000       1.1000    ",
+      "   0.0000       10.000       20.000      0.80000      0.30000    ",
+      "  0.80000      0.20000E-01  0.50000E-01   1.0000      -1.0000    ",
+      "   0.0000       10.000       20.000      0.80000      0.30000    ",
+      "  0.90000       1.0000      0.95000       1.0500       1.0000    ",
+      "   1.1000       1.0500       1.1500       0.0000       0.0000    ",
+      "  0.80000      0.20000E-01  0.50000E-01  -1.0000       0.0000    ",
+      "  0.40000      0.10000      0.38000      0.20000      0.36000    ",
+      "  0.30000      0.34000      0.40000      0.32000      0.50000    ",
+      "  0.30000      0.60000      0.28000      0.70000      0.26000    ",
+      "  0.80000      0.24000      0.90000       0.0000    ",
+      "/",
+  };
+  EXPECT_EQ(b.report, want);
+  const std::vector<Record> r = parse_records(joined(b.report), "record");
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].model, "ALSTOM_HPC840");
+  EXPECT_EQ(r[0].type, 4);
+  EXPECT_EQ(r[0].icon, std::vector<int>({0, 0, -1, 1, 0, 0, 1}));
+  EXPECT_EQ(r[0].con, std::vector<float>(d.con + 1, d.con + 100));
+  EXPECT_EQ(std::vector<int>({r[0].ni, r[0].nc, r[0].ns, r[0].nv}),
+            std::vector<int>({7, 99, 14, 18}));
+}
+
+TEST(AlstomHpc840, DataCheckFlagsSuspiciousParameters) {
+  struct Row {
+    int con;
+    float value;
+    const char *line; // null: the rule passes
+  } rows[] = {
+      {cFCL_TON, -0.3f, " FCL.TON =     -0.1000"}, // tested as loaded, 0.2 s added
+      {cFCL_TON, -0.1f, nullptr},
+      {cUEL_P2, 0.0f, " UEL.P2 =      0.0000"},   // equal abscissae
+      {cUEL_Q10, 0.1f, " UEL.Q10 =      0.1000"}, // must be zero or negative
+      {cUEL_Q9, 0.1f, nullptr},
+      {cUEL_Q9, -0.1f, " UEL.Q9 =     -0.1000"},
+      {cVREFmin, 2.0f, nullptr},
+      {cVREFmin, 2.5f, " VREFMIN =      2.5000"},
+      {6, 0.1f, " KFU =      0.1000"},
+      {cTU, -0.05f, " TU =     -0.0500"},
+  };
+  for (const Row &r : rows) {
+    Data d;
+    d.con[r.con] = r.value;
+    Bench b(d);
+    b.call(7);
+    if (!r.line) {
+      EXPECT_EQ(b.report,
+                std::vector<std::string>(
+                    {"", " ALSTOM_HPC840 en la barra     101 [PLANTA U1   13.800] máquina 1  no "
+                         "se detectaron parámetros sospechosos."}))
+          << r.con;
+      continue;
+    }
+    ASSERT_GE(b.report.size(), 8u);
+    EXPECT_EQ(std::vector<std::string>(b.report.begin(), b.report.begin() + 4),
+              std::vector<std::string>({"", "", " BUS    101  MACHINE 1 :", r.line}))
+        << r.con;
+    // The full report follows.
+    EXPECT_EQ(b.report[4], "");
+    EXPECT_EQ(b.report[6], " ** ALSTOM_HPC840 **  BUS X-- NAME --X BASEKV MC    I C O N S     C O "
+                           "N S     S T A T E S     V A R S");
+  }
+  // Two failures: one header, the lines in CON order; DOCUHD = 1 silences the check.
+  Data d;
+  d.con[cUEL_Q10] = 0.1f;
+  d.con[cTU] = -0.05f;
+  Bench b(d);
+  b.call(9);
+  EXPECT_EQ(std::vector<std::string>(b.report.begin(), b.report.begin() + 5),
+            std::vector<std::string>({"", "", " BUS    101  MACHINE 1 :", " TU =     -0.0500",
+                                      " UEL.Q10 =      0.1000"}));
+  b.report.clear();
+  b.e.docuhd = 1;
+  b.call(7);
+  b.call(5);
+  EXPECT_TRUE(b.report.empty());
+}
+
+TEST(AlstomHpc840, ParameterReportLayout) {
+  Data d;
+  Bench b(d);
+  b.call(5);
+  ASSERT_EQ(b.report.size(), 87u);
+  const std::vector<std::string> head = {
+      "",
+      "",
+      " ** ALSTOM_HPC840 **  BUS X-- NAME --X BASEKV MC    I C O N S     C O N S     S T A T E S   "
+      "  V A R S",
+      "                      101 PLANTA U1    13.800 1       1-7           1-99          1-14     "
+      "     1-18    ",
+      "",
+      "- REGULADOR DE TENSIÓN",
+      "     VREFmax   VREFmin   TU        KPU       TIU       KFU       TFU",
+      "     1.200     0.800     0.000    10.000     1.000     0.000     0.000",
+      "",
+  };
+  EXPECT_EQ(std::vector<std::string>(b.report.begin(), b.report.begin() + 9), head);
+  const std::vector<std::string> curve = {"-  PUNTOS F vs Umax  -",
+                                          "----------------------",
+                                          "     0.900     1.000",
+                                          "     0.950     1.050",
+                                          "     1.000     1.100",
+                                          "     1.050     1.150",
+                                          ""};
+  EXPECT_EQ(std::vector<std::string>(b.report.begin() + 46, b.report.begin() + 53), curve);
+  const std::vector<std::string> tail = {
+      "- PSS: 0 - No, 1 - Si",
+      "     PSS_ON",
+      "     1",
+      "",
+      "- ACTIVACION DE LIMITADORES",
+      "       FCL       SCL       UEL       VHz",
+      "         0         0         0         0",
+      "",
+      std::string(80, '-'),
+  };
+  EXPECT_EQ(std::vector<std::string>(b.report.end() - 9, b.report.end()), tail);
+}
