@@ -24,7 +24,7 @@
 namespace zov {
 namespace {
 
-// ---- Parameters -------------------------------------------------------------------------------
+// ---- Parameters ---------------------------------------------------------------------------------
 
 // The limiter times that the regulator uses with 0.2 s added.
 constexpr float kTimeAdded = 0.2f;
@@ -187,8 +187,7 @@ exciter::BackEnd back_end(const Slot &s, const Params &p) {
   return b;
 }
 
-// ---- Stabilizer switch
-// ----------------------------------------------------------------------------
+// ---- Stabilizer switch --------------------------------------------------------------------------
 
 // Switches the PSS state by the filtered power S4 and the blocking timer V8; returns the weight
 // of VOTHSG in the reference.
@@ -219,8 +218,7 @@ float stabilizer_switch(const Slot &s, const Params &p) {
   return pss > 0 ? 1.0f : 0.0f;
 }
 
-// ---- Limiters
-// -------------------------------------------------------------------------------------
+// ---- Limiters -----------------------------------------------------------------------------------
 
 // A thermal integrator: heating or cooling at the margin over its time constant. A constant of
 // exactly 0 adds nothing (zero-guarded, like the regulator's integral time).
@@ -333,8 +331,7 @@ void under_excitation_limiter(const Slot &s, const Params &p) {
   s.var(7) = active != 0 ? u.K * mU : kUelIdle;
 }
 
-// ---- Reactive-power control
-// -----------------------------------------------------------------------
+// ---- Reactive-power control ---------------------------------------------------------------------
 
 // One step of VREF by d that never carries it past the reference limits: a reference already
 // outside them is not stepped further out.
@@ -355,8 +352,7 @@ void reactive_power_control(const Slot &s, const Params &p) {
   if (-p.QDB > s.state(8) - s.state(5)) vref = reference_step(vref, -step, p.VREFmin, p.VREFmax);
 }
 
-// ---- Operations
-// -----------------------------------------------------------------------------------
+// ---- Operations ---------------------------------------------------------------------------------
 
 void report_init_fault(const Slot &s, const Params &p, exciter::InitFault fault) {
   if (fault == exciter::InitFault::BridgeSupplyZero)
@@ -414,7 +410,7 @@ void initialise(const Slot &s) {
   s.state(4) = machine_p(mc);
   s.state(5) = Q;
   s.state(8) = Q;
-  s.var(0) = clamp_low_wins(Q, p.QREFmin, fmin2(p.QREFmax, kVhzIdle));
+  s.var(0) = clamp_low_wins(Q, p.QREFmin, fmin2(p.QREFmax, 1.5f));
 }
 
 void derivative(const Slot &s) {
@@ -467,8 +463,7 @@ void output(const Slot &s) {
   exciter::output(back_end(s, p), s.MC);
 }
 
-// ---- Texts
-// ----------------------------------------------------------------------------------------
+// ---- Texts --------------------------------------------------------------------------------------
 
 const char *const kConTexts[] = {
     "VREFmax [pu] Máxima referencia de tensión.",                                // 1
