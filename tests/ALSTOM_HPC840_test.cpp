@@ -57,36 +57,14 @@ struct Data {
 };
 
 // CON numbers used by the tests.
+// clang-format off
 enum : int {
-  cVREFmax = 1,
-  cVREFmin = 2,
-  cTU = 3,
-  cKPU = 4,
-  cTIU = 5,
-  cKAD = 10,
-  cTR = 13,
-  cQDB = 19,
-  cDQU = 20,
-  cKC = 27,
-  cKB = 26,
-  cKA = 25,
-  cKD = 28,
-  cKE = 29,
-  cKF = 30,
-  cTE = 31,
-  cFCL_IFN = 37,
-  cFCL_TUP = 38,
-  cFCL_TDN = 39,
-  cFCL_TON = 40,
-  cPSSon = 48,
-  cSCL_IGN = 50,
-  cTQ = 18,
-  cUEL_M = 75,
-  cUEL_P1 = 80,
-  cUEL_P2 = 82,
-  cUEL_Q9 = 97,
+  cVREFmin = 2, cTU = 3, cKFU = 6, cTFU = 7, cTR = 13, cTIF = 14, cTQ = 18, cDQU = 20, cKP = 21,
+  cKA = 25, cKB = 26, cKC = 27, cFCL_IFTOP = 36, cFCL_IFN = 37, cFCL_TUP = 38, cFCL_TON = 40,
+  cSCL_IGN = 50, cTIG = 51, cTF = 61, cTP = 74, cUEL_M = 75, cUEL_P2 = 82, cUEL_Q9 = 97,
   cUEL_Q10 = 99,
 };
+// clang-format on
 enum : int { iTIPO = 1, iMVAR = 2, iPSS = 3, iFCL = 4, iSCL = 5, iUEL = 6, iVHZ = 7 };
 
 struct Bench {
@@ -140,7 +118,7 @@ std::string event(const char *what, const char *time) {
 
 } // namespace
 
-// ---- Flat start --------------------------------------------------------------------------------
+// ---- Flat start ---------------------------------------------------------------------------------
 
 TEST(AlstomHpc840, FlatStartOfEachStage) {
   struct Row {
@@ -154,13 +132,10 @@ TEST(AlstomHpc840, FlatStartOfEachStage) {
     d.con[cTU] = 0.05f;
     d.con[cTQ] = 0.05f;
     d.con[cTR] = 0.05f;
-    d.con[14] = 0.05f; // TIF
-    d.con[7] = 0.1f;   // TFU
-    d.con[6] = -0.1f;  // KFU
-    d.con[51] = 0.05f; // TIG
-    d.con[61] = 0.05f; // TF
-    d.con[74] = 0.05f; // TP
-    d.con[36] = 12.0f; // FCL.IFTOP above the brushless field currents
+    d.con[cTIF] = d.con[cTIG] = d.con[cTF] = d.con[cTP] = 0.05f;
+    d.con[cTFU] = 0.1f;
+    d.con[cKFU] = -0.1f;
+    d.con[cFCL_IFTOP] = 12.0f; // above the brushless stages' field currents
     d.con[cFCL_IFN] = 10.0f;
     d.icon[iMVAR] = 1;
     for (int i : {iFCL, iSCL, iUEL, iVHZ}) d.icon[i] = 1;
@@ -187,8 +162,7 @@ TEST(AlstomHpc840, FlatStartOfEachStage) {
   }
 }
 
-// ---- Rectifier loading factor and its inverse
-// -----------------------------------------------------
+// ---- Rectifier loading factor and its inverse ---------------------------------------------------
 
 TEST(AlstomHpc840, LoadingFactorAtItsBoundaries) {
   // Static stage with VE = 1 and KC = 1: the normalised current IN is XADIFD itself, and the
@@ -252,7 +226,7 @@ TEST(AlstomHpc840, PilotConstantMustBePositive) {
   }
   // A static bridge without supply.
   Data d;
-  d.con[21] = 0.0f; // KP
+  d.con[cKP] = 0.0f;
   Bench b(d);
   b.e.initialise();
   EXPECT_EQ(b.S(3), 1.8f);
@@ -261,8 +235,7 @@ TEST(AlstomHpc840, PilotConstantMustBePositive) {
                            "error de inicialización: VB = 0.");
 }
 
-// ---- Regulator
-// ------------------------------------------------------------------------------------
+// ---- Regulator ----------------------------------------------------------------------------------
 
 TEST(AlstomHpc840, ReferenceStepGivesProportionalJumpAndIntegralRamp) {
   // Static stage with KP 1 and VE 1, KC 0 (FEX 1), KPU 10, TIU 1, KAD 1 and the bridge lag
@@ -332,8 +305,7 @@ TEST(AlstomHpc840, ReactivePowerControlWalksTheReferenceUpToItsLimit) {
   EXPECT_FLOAT_EQ(b.dS(8), -0.1f);
 }
 
-// ---- Stabilizer switch and the PSS blocking timer
-// --------------------------------------------------
+// ---- Stabilizer switch and the PSS blocking timer -----------------------------------------------
 
 TEST(AlstomHpc840, BlockingRequestBlocksTheStabilizerUntilTpssoffAfterIt) {
   // VOTHSG enters the reference only while the PSS state is positive: blocked, the error is
@@ -518,8 +490,7 @@ TEST(AlstomHpc840, ZeroThermalConstantsAndZeroVoltageStayFinite) {
   EXPECT_EQ(b.F(5), 1);
 }
 
-// ---- Slot confinement
-// ------------------------------------------------------------------------------
+// ---- Slot confinement ---------------------------------------------------------------------------
 
 TEST(AlstomHpc840, StaysInItsSlotOverALongRun) {
   // Every stage, every limiter and the reactive-power control at work, with a blocking request,
@@ -552,8 +523,7 @@ TEST(AlstomHpc840, StaysInItsSlotOverALongRun) {
   }
 }
 
-// ---- Texts
-// ------------------------------------------------------------------------------------------
+// ---- Texts --------------------------------------------------------------------------------------
 
 namespace {
 
@@ -644,7 +614,7 @@ TEST(AlstomHpc840, DataCheckFlagsSuspiciousParameters) {
       {cUEL_Q9, -0.1f, " UEL.Q9 =     -0.1000"},
       {cVREFmin, 2.0f, nullptr},
       {cVREFmin, 2.5f, " VREFMIN =      2.5000"},
-      {6, 0.1f, " KFU =      0.1000"},
+      {cKFU, 0.1f, " KFU =      0.1000"},
       {cTU, -0.05f, " TU =     -0.0500"},
   };
   for (const Row &r : rows) {
