@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <functional>
 #include <sstream>
@@ -59,7 +60,8 @@ struct Data {
 // CON numbers used by the tests.
 // clang-format off
 enum : int {
-  cVREFmin = 2, cTU = 3, cKFU = 6, cTFU = 7, cTR = 13, cTIF = 14, cTQ = 18, cDQU = 20, cKP = 21,
+  cVREFmin = 2, cTU = 3, cKFU = 6, cTFU = 7, cTR = 13, cTIF = 14, cTQ = 18, cDQU = 20,
+  cKP = 21, cKI = 22, cXL = 23, cTHETAP = 24,
   cKA = 25, cKB = 26, cKC = 27, cFCL_IFTOP = 36, cFCL_IFN = 37, cFCL_TUP = 38, cFCL_TON = 40,
   cSCL_IGN = 50, cTIG = 51, cTF = 61, cTP = 74, cUEL_M = 75, cUEL_P2 = 82, cUEL_Q9 = 97,
   cUEL_Q10 = 99,
@@ -188,6 +190,34 @@ TEST(AlstomHpc840, LoadingFactorAtItsBoundaries) {
     XADIFD(1) = r.in;
     b.call(3);
     EXPECT_EQ(EFD(1), r.fex * 1.0f * VR) << "IN " << r.in;
+  }
+}
+
+TEST(AlstomHpc840, CompoundSourceFromTheTerminalsOrTheNortonSource) {
+  // Static stage with KC 0 (FEX 1): VR0 = EFD/VE. The unit's terminals are VT = 1 and
+  // IT = 0.375 - j0.5; with MSTATE 2 the source is (SBASE/MBASE)*ZSORCE*ISORCE, no current.
+  using C = std::complex<double>;
+  struct Row {
+    float THETAP, KI, XL;
+    int mstate;
+  } rows[] = {{0, 0, 0, 0}, {90, 0, 0, 0}, {30, 0.5f, 0.2f, 0}, {90, 0.5f, 0.2f, 2}};
+  for (const Row &r : rows) {
+    Data d;
+    d.con[cKC] = 0.0f;
+    d.con[cKP] = 1.5f;
+    d.con[cTHETAP] = r.THETAP;
+    d.con[cKI] = r.KI;
+    d.con[cXL] = r.XL;
+    Bench b(d);
+    MSTATE = r.mstate;
+    ISORCE(1) = {2.0f, 1.0f};
+    b.e.initialise();
+    MSTATE = 0;
+    const C kc = 1.5 * std::polar(1.0, r.THETAP * 3.14159265358979 / 180.0);
+    const C vt = r.mstate == 2 ? C(0.0, 0.3) * C(2.0, 1.0) : C(1.0, 0.0);
+    const C it = r.mstate == 2 ? C(0.0, 0.0) : C(0.375, -0.5);
+    const double VE = std::abs(kc * vt + C(0.0, 1.0) * (double(r.KI) + kc * double(r.XL)) * it);
+    EXPECT_NEAR(1.8 / b.S(3), VE, 1e-6 * VE) << r.THETAP << " " << r.mstate;
   }
 }
 
