@@ -30,19 +30,29 @@
 //       zov::fails(" FCL.TON =", zov::loaded(40, 0.2f), zov::lt(0.0f)),  // CON 40 + 0.2
 //       zov::fails(" UEL.P2 =", zov::con(82), zov::le(zov::con(80))),
 //       zov::fails(" T =", zov::con(3), zov::le(zov::two_delt_bound())),
+//       zov::passes(" TRATE =", zov::rating(1), zov::ge(0.0f)),       // 0 tested as MBASE(MC)
+//       zov::also(zov::fails(" REFLIM  =", zov::con(14), zov::le(zov::con(15))),  // 2 lines
+//                 " LI  =", zov::con(15)),
 //   };
+//   // "passes" rules fail on NaN; "fails" rules fail only when a comparison holds.
 //
 //   const zov::Texts kTexts{
 //       .descriptions = {.cons = kConTexts, .icons = kIconTexts, .con_series = kPoints},
 //       .record = {.fixed = " 'ALSTOM_HPC640' 5 0      2 66 9 6", .rows = kRecordRows},
 //       .report = {.header = {.title = " ** ALSTOM_HPC640 **  BUS X-- ..."}, .groups = kGroups},
-//       .check = {.rules = kRules},
+//       .check = {.rules = kRules},  // .end = zov::CheckEnd::ReportAlways, ::Silent, ...
 //   };
 //
 // and points its Model's `texts` at kTexts. Run-time messages are calls from the operations:
 //
 //   zov::event(s, "ALSTOM_HPC640", " modo disturbio ", "activado");
 //   zov::init_error_positive(s, "TOSHIBA_D_AVR", "KA = ", KA, "  debe ser positivo!.");
+//   zov::Line l = zov::message_line(s, "ANDRITZ_GMR3");  // the common prefix, then its own
+//   l.a(" se inicializo activado en ").f(TIME, 7, 3);
+//   zov::message_write(l);
+//
+// A model with texts of its own shape (the plant) builds them with zov::Line (frame/forms.h) and
+// hooks them in: RecordLayout::custom, Report::table, CheckRun for its own rule walk.
 #pragma once
 
 #include <span>

@@ -121,6 +121,15 @@ const Model kExcModel{"TEXT_EXC",
 
 // ---- TEXT_PSS: no ICON block, literal record rows, the report after every check -------------
 
+// Point texts numbered without blanks.
+const Series kPssSeries[] = {
+    {.first = 1,
+     .count = 2,
+     .head = "T",
+     .mid = " [s] Valor ",
+     .tail = " del filtro.",
+     .number = Number::Plain},
+};
 const RecordRow kPssRecord[] = {empty_row(), text_row("       0"), con_rows(2, "    ", "   /")};
 const Group kPssGroups[] = {
     {.titles = "  T1        T2", .values = cons(1, 2), .empty_after = false}};
@@ -128,6 +137,7 @@ const Rule kPssRules[] = {
     also(fails(" T1  =", con(1), le(con(2))), " T2  =", con(2)),
 };
 const Texts kPssTexts{
+    .descriptions = {.con_series = kPssSeries},
     .record = {.fixed = " 'TEXT_PSS' 3 0    0 2 1 1", .rows = kPssRecord, .end = nullptr},
     .report = {.header = {.title = " ** TEXT_PSS **  BUS X-- NAME --X BASEKV MC     CONS         "
                                    "STATES         VARS",
@@ -173,11 +183,11 @@ const Series kPlantConSeries[] = {
      .number_from = 3},
 };
 const Series kPlantIconSeries[] = {
-    {.first = 4,
+    {.first = 2,
      .stride = 4,
      .count = 2,
-     .head = "X",
-     .mid = " Nº de VAR(L+X) para GATE",
+     .head = "IBUS",
+     .mid = " Numero de barra de la turbina ",
      .number_from = 3},
 };
 const Rule kPlantRules[] = {passes(" H0   =", con(1), gt(0.5f)),
