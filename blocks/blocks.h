@@ -14,6 +14,7 @@
 //             force_zero(k)                      force(k, 0)
 //             force(k, v, Forcing)               one of the five by name
 // linear.h    lag_init(k, u) / lag(k, u, T, b = Inclusive, f = Full) / lag_out(k)
+//             lag_double(k, u, T)                input and arithmetic in double
 //             first_order_lag(k, u, T)           no bypass
 //             floored_2delt(T), floored_delt(T)  max(T, 2*DELT), max(T, DELT)
 //             integrate(k, u, T)                 u/T, 0 when T == 0
@@ -41,6 +42,7 @@
 //             clamp_state_strict(k, lo, hi)
 //             clamp_state_no_else(k, lo, hi)
 //             clamp_state_no_store(k, lo, hi)
+//             clamp_state_held(k, lo, hi, hold_hi, hold_lo)   bound also taken on hold
 //             track(k, r, R[, target])           rate-limited tracking, R == 0: forced
 //             track_no_unlimited(k, r, R)
 //             track_2delt(k, r, R)

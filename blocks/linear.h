@@ -30,6 +30,18 @@ inline float lag(int k, float u, float T, Bypass b = Bypass::Inclusive, Forcing 
 
 inline float lag_out(int k) { return STATE(k); }
 
+// Lag with bypass of an input formed in double precision (a magnitude): the bypass test compares
+// 2*DELT with T in double, the difference with the state and the division by T are double, and
+// the state (bypassed: forced, full forcing) and the derivative are stored rounded. Returns x.
+inline float lag_double(int k, double u, float T) {
+  if (static_cast<double>(T) <= static_cast<double>(DELT) + static_cast<double>(DELT)) {
+    force(k, static_cast<float>(u));
+    return STATE(k);
+  }
+  DSTATE(k) = static_cast<float>((u - static_cast<double>(STATE(k))) / static_cast<double>(T));
+  return STATE(k);
+}
+
 // First-order lag without bypass: dx/dt = (u - x)/T in every call; the output is x.
 inline float first_order_lag(int k, float u, float T) {
   DSTATE(k) = (u - STATE(k)) / T;
