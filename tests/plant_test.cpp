@@ -169,6 +169,51 @@ TEST(Plant, InitialisationFollowsTheMachinesPowerNow) {
   EXPECT_EQ(b.gate(1), gate);
 }
 
+TEST(Plant, SetUpWithoutASteadyStatePoursNoNaN) {
+  // Data the water column has no steady state for: the plant writes numbers only, into its own
+  // cells, the machine's PMECH and the governor's gate.
+  struct Row {
+    const char *what;
+    std::string cons;
+    float mw;
+    float h0;  // the steady head taken
+    bool rest; // started at rest: no flow, closed gate
+  } rows[] = {
+      // A load the column cannot carry: the head of its largest load, 2 H0/3.
+      {"overload", std::string(kPlantCons) + "  " + kUnitCons, 500.0f, 2.0f / 3.0f, false},
+      {"H0 = 0", "0.0 2.0 0.02 100.0 0.5 0.03  " + std::string(kUnitCons), 80.0f, 0.0f, true},
+      {"H0 < 0", "-1.0 2.0 0.02 100.0 0.5 0.03  " + std::string(kUnitCons), 80.0f, -1.0f, true},
+      {"At = 0", std::string(kPlantCons) + "  1.0 0.1 0.0 0.5", 80.0f, 1.0f, true},
+      // hr < 0 (losses of 1.1 for one unit): flows, but no gate passes them.
+      {"hr < 0", "1.0 2.0 0.5 100.0 0.5 0.6  " + std::string(kUnitCons), 80.0f, 2.0f / 3.0f, false},
+      // A branch without water inertia holds its flow.
+      {"Tw = 0", std::string(kPlantCons) + "  0.0 0.1 1.0 0.5", 80.0f, 0.9557f, false},
+  };
+  for (const Row &r : rows) {
+    Bench b(usrmsc("CH_RIDEVOZAD", 1, "101 '1' 3 -1", r.cons), {r.mw, 50.0f, 30.0f});
+    b.e.confine = true;
+    b.e.initialise();
+    EXPECT_NEAR(VAR(b.L()), r.h0, 1e-4f) << r.what;
+    if (r.rest) {
+      EXPECT_EQ(b.q(1), 0.0f) << r.what;
+      EXPECT_EQ(STATE(b.K() + 1), r.h0) << r.what;
+      EXPECT_EQ(b.gate(1), 0.0f) << r.what;
+    } else {
+      EXPECT_GT(b.q(1), 0.0f) << r.what;
+    }
+    const float q0 = b.q(1);
+    for (int n = 0; n < 20; ++n) b.e.step();
+    if (std::string(r.what) == "Tw = 0") {
+      EXPECT_EQ(b.q(1), q0);
+    }
+    for (int k = 0; k < 3; ++k) EXPECT_TRUE(std::isfinite(STATE(b.K() + k))) << r.what << k;
+    for (int k = 0; k < 4; ++k) EXPECT_TRUE(std::isfinite(VAR(b.L() + k))) << r.what << k;
+    EXPECT_TRUE(std::isfinite(PMECH(1))) << r.what;
+    EXPECT_TRUE(std::isfinite(b.gate(1))) << r.what;
+    EXPECT_TRUE(b.e.violations.empty()) << r.what;
+  }
+}
+
 // ---- Water column ------------------------------------------------------------------------------
 
 TEST(Plant, SteadyStateHoldsForTwentySeconds) {
@@ -433,4 +478,160 @@ TEST(Plant, WritesOnlyItsSlotItsMachinesAndItsGovernorsCells) {
   EXPECT_EQ(b.status(1), 0);
   for (int mode : {5, 6, 7, 8, 0}) b.e.call(b.plant(), mode);
   EXPECT_TRUE(b.e.violations.empty()) << b.e.violations.front();
+}
+
+// ---- Texts -------------------------------------------------------------------------------------
+
+namespace {
+
+std::string joined(const std::vector<std::string> &lines) {
+  std::string t;
+  for (const std::string &l : lines) t += l + "\n";
+  return t;
+}
+
+std::string dashes() { return std::string(100, '-'); }
+
+std::string trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+} // namespace
+
+TEST(Plant, RecordsAreExactAndReadBack) {
+  struct Row {
+    std::string plant;
+    std::vector<std::string> lines;
+  } rows[] = {
+      {usrmsc("CH_RIDEVOZAD", 0, "", kPlantCons),
+       {"", "      1 'USRMSC' 'CH_RIDEVOZAD' 512 0       1   6   2   3", "      0",
+        "   1.0000       2.0000      0.20000E-01   100.00      0.50000      0.30000E-01", "/"}},
+      {usrmsc("CH_DAVUVERERE", 3, "101 '1' 3 -1  102 'G2' 3 4  103 '3' 1 -1",
+              std::string(kPlantCons) + "  1.0 0.1 1.0 0.5  1.5 0.08 1.2 0.4  0.8 0 123456 -0.05"),
+       {"", "      1 'USRMSC' 'CH_DAVUVERERE' 512 0      13  18   5   6", "      3",
+        "    101  '1 '  3 -1", "    102  'G2'  3  4", "    103  '3 '  1 -1",
+        "   1.0000       2.0000      0.20000E-01   100.00      0.50000      0.30000E-01",
+        "   1.0000      0.10000       1.0000      0.50000    ",
+        "   1.5000      0.80000E-01   1.2000      0.40000    ",
+        "  0.80000       0.0000      0.12346E+06 -0.50000E-01", "/"}},
+  };
+  for (const Row &r : rows) {
+    Bench b(r.plant, {80.0f, 50.0f, 30.0f}, "-1 -1", false);
+    b.e.initialise(); // a record written during a run shows the same data
+    b.e.call(b.plant(), 6);
+    EXPECT_EQ(b.report, r.lines);
+    const std::vector<Record> back = parse_records(joined(b.report), "record");
+    ASSERT_EQ(back.size(), 1u);
+    const Record &was = *b.plant().record, &is = back[0];
+    EXPECT_TRUE(is.plant);
+    EXPECT_EQ(is.model, was.model);
+    EXPECT_EQ(is.instance, was.instance);
+    EXPECT_EQ(is.type, 512);
+    EXPECT_EQ(std::vector<int>({is.ni, is.nc, is.ns, is.nv}),
+              std::vector<int>({was.ni, was.nc, was.ns, was.nv}));
+    EXPECT_EQ(is.icon, was.icon);
+    ASSERT_EQ(is.chricn.size(), was.chricn.size());
+    for (size_t k = 0; k < is.chricn.size(); ++k) EXPECT_EQ(trimmed(is.chricn[k]), was.chricn[k]);
+    // Every CON of five significant digits or fewer reads back as it was; 123456 as G13.5 shows.
+    std::vector<float> con = was.con;
+    if (con.size() > 16) con[16] = 123460.0f;
+    EXPECT_EQ(is.con, con);
+  }
+}
+
+TEST(Plant, DescriptionsOfTheSecondUnitPair) {
+  const Library lib(ZOV_LIBRARY);
+  std::vector<std::string> cons, icons;
+  Engine::describe(lib.bind("CH_RODUZ_U34"), cons, icons);
+  auto cell = [](const std::string &t) { return t + std::string(144 - t.size(), ' '); };
+  const std::vector<std::string> want_cons = {
+      cell("H0 [pu] Cota de embalse"),
+      cell("Twt [s] Constante de tiempo del agua de la tuberia"),
+      cell("fpt [pu] Factor de perdidas de la tuberia"),
+      cell("Cch [s] Capacidad de la chimenea de equilibrio"),
+      cell("Twp [s] Constante de tiempo del agua del penstock"),
+      cell("fpp [pu] Factor de perdidas del penstock"),
+      cell("Tw3   [s] Constante de tiempo del agua de la turbina 3"),
+      cell("qNL3   [pu] Caudal sin carga de la turbina 3"),
+      cell("At3   [pu] Ganancia de la turbina 3"),
+      cell("Dt3   [pu] Amortiguamiento de la turbina 3"),
+      cell("Tw4   [s] Constante de tiempo del agua de la turbina 4"),
+      cell("qNL4   [pu] Caudal sin carga de la turbina 4"),
+      cell("At4   [pu] Ganancia de la turbina 4"),
+      cell("Dt4   [pu] Amortiguamiento de la turbina 4"),
+  };
+  const std::vector<std::string> want_icons = {
+      cell("N - Cantidad de turbinas"),       cell("IBUS3   Numero de barra de la turbina 3"),
+      cell("ID3   ID de la turbina 3"),       cell("X3   Nº de VAR(L+X) para GATE3"),
+      cell("Y3   Nº de VAR(L+Y) para DEFL3"), cell("IBUS4   Numero de barra de la turbina 4"),
+      cell("ID4   ID de la turbina 4"),       cell("X4   Nº de VAR(L+X) para GATE4"),
+      cell("Y4   Nº de VAR(L+Y) para DEFL4"),
+  };
+  EXPECT_EQ(cons, want_cons);
+  EXPECT_EQ(icons, want_icons);
+  EXPECT_EQ(icons[3].size(), 144u); // "º" is one byte
+  // The entries describe their own number of units, whatever a slot's N.
+  for (const auto &[name, units] : std::vector<std::pair<const char *, size_t>>{
+           {"CH_RIDEVOZAD", 3}, {"CH_VOZO", 2}, {"CH_DAVUVERERE", 4}, {"CH_ZIV_IDEDE_34", 2}}) {
+    Engine::describe(lib.bind(name), cons, icons);
+    EXPECT_EQ(cons.size(), 4 * units + 6) << name;
+    EXPECT_EQ(icons.size(), 4 * units + 1) << name;
+  }
+}
+
+TEST(Plant, CheckWithAZeroTurbineGain) {
+  const std::string at0 = std::string(kPlantCons) + "  1.0 0.1 0.0 0.5";
+  struct Row {
+    std::string plant;
+    int docuhd;
+    std::vector<std::string> lines;
+  } rows[] = {
+      {usrmsc("CH_RIDEVOZAD", 1, "101 '1' 3 -1", at0),
+       0,
+       {"",
+        "",
+        "SLOT =   1, MODELO CH_RIDEVOZAD:",
+        " At1    =      0.0000",
+        "",
+        "",
+        dashes(),
+        " ** CH_RIDEVOZAD **  ICONS          CONS         STATES         VARS",
+        "                      1-5           1-10          1-3           1-4     ",
+        "",
+        "     N - Cantidad de turbinas",
+        "     1",
+        "",
+        "- SISTEMA HIDRAULICO",
+        "     H0        Twt       fpt       Cch       Twp       fpp",
+        "     1.000     2.000     0.020   100.000     0.500     0.030",
+        "",
+        "- TURBINAS",
+        "     #         IBUS      ID        Twi      qNLi       Ati       Dti",
+        "     1          101       1      1.000     0.100     0.000     0.500",
+        "",
+        dashes()}},
+      // The second pair numbers its unit 3 in the label; DOCUHD is asked at the first failure.
+      {usrmsc("CH_ZIV_IDEDE_34", 1, "101 '1' 3 -1", at0),
+       0,
+       {"", "", "SLOT =   1, MODELO CH_ZIV_IDEDE_34:", " At3    =      0.0000"}},
+      {usrmsc("CH_RIDEVOZAD", 1, "101 '1' 3 -1", at0), 1, {}},
+      // Every rule passes: the all-clear line alone, and DOCUHD is never asked.
+      {usrmsc("CH_RIDEVOZAD", 1, "101 '1' 3 -1", std::string(kPlantCons) + "  " + kUnitCons),
+       1,
+       {" CH_RIDEVOZAD no se detectaron parámetros sospechosos."}},
+  };
+  for (const Row &r : rows) {
+    Bench b(r.plant, {80.0f, 50.0f, 30.0f}, "-1 -1", false);
+    b.e.docuhd = r.docuhd;
+    b.e.call(b.plant(), 7);
+    if (r.lines.size() == 4) b.report.resize(std::min<size_t>(b.report.size(), 4));
+    EXPECT_EQ(b.report, r.lines) << r.plant;
+    // The report alone (MODE 5) is the check's closing part.
+    if (r.lines.size() > 4) {
+      b.report.clear();
+      b.e.call(b.plant(), 5);
+      EXPECT_EQ(b.report, std::vector<std::string>(r.lines.begin() + 4, r.lines.end()));
+    }
+  }
 }
