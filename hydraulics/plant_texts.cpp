@@ -24,9 +24,9 @@ const Rule kPlantRules[6] = {
 };
 
 namespace {
-// A unit rule: the label piece, the unit number and the label's end.
-constexpr Rule unit_rule(const char *piece, int con_number, Test test, const char *end) {
-  Rule r = passes(piece, con(con_number), test);
+// A unit rule: its label is the head, the unit number and the end.
+constexpr Rule unit_rule(const char *head, int con_number, Test test, const char *end) {
+  Rule r = passes(head, con(con_number), test);
   r.label_tail = end;
   return r;
 }
