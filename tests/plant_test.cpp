@@ -635,3 +635,15 @@ TEST(Plant, CheckWithAZeroTurbineGain) {
     }
   }
 }
+
+TEST(Plant, DescriptionsInACaseCoverTheEntrysUnitsWhateverN) {
+  // CH_DAVUVERERE describes four units for a slot of none, before or after the set-up.
+  Bench b(usrmsc("CH_DAVUVERERE", 0, "", kPlantCons), {80.0f, 50.0f, 30.0f}, "-1 -1", false);
+  b.e.confine = true;
+  b.e.call(b.plant(), 8);
+  b.e.initialise();
+  b.e.call(b.plant(), 8);
+  EXPECT_TRUE(b.e.violations.empty()) << b.e.violations.front();
+  EXPECT_EQ(std::string(CON_DSCRPT(22).c, 7), "Dt4   [");
+  EXPECT_EQ(std::string(ICON_DSCRPT(17).c, 6), "Y4   N");
+}
