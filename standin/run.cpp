@@ -273,9 +273,13 @@ void Engine::load(const Case &c, const Library &lib, const Library *extra) {
   s.stormt.assign(2 * static_cast<size_t>(k), 0.0f);
   Text<144> blank144;
   std::memset(blank144.c, ' ', 144);
+  // Description cells for every model's MODE 8; a plant entry describes a fixed number of units
+  // whatever its slot's N, so a plant gets room for the descriptions of sixteen units.
   size_t maxd = 1;
-  for (const Record &r : case_.records)
+  for (const Record &r : case_.records) {
     maxd = std::max(maxd, static_cast<size_t>(std::max(r.nc, r.ni)) + 1);
+    if (r.plant) maxd = std::max(maxd, static_cast<size_t>(4 * 16 + 6) + 1);
+  }
   s.con_dscrpt.assign(maxd, blank144);
   s.icon_dscrpt.assign(maxd, blank144);
 
@@ -486,9 +490,9 @@ void Engine::call(Instance &inst, int mode) {
       else if (name == "STORMT")
         ok = in_block(i, 2 * inst.K - 1, 2);
       else if (name == "CON_DSCRPT")
-        ok = mode == 8 && in_block(i, 1, r.nc);
+        ok = mode == 8 && (r.plant || in_block(i, 1, r.nc));
       else if (name == "ICON_DSCRPT")
-        ok = mode == 8 && in_block(i, 1, r.ni);
+        ok = mode == 8 && (r.plant || in_block(i, 1, r.ni));
       if (!ok)
         for (const auto &cell : s.extra[me])
           if (cell.first == v && cell.second == i) ok = true;
