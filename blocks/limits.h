@@ -1,0 +1,143 @@
+// Limiting blocks: value clamps in their two orders, the non-windup clamp of an integrating state,
+// rate-limited tracking of a reference and the deadbands.
+#pragma once
+
+#include "blocks/forcing.h"
+
+namespace zov {
+
+// ---- min / max / clamp ----------------------------------------------------------------------
+
+// min(a, b) and max(a, b) of two reals (a is returned on a tie).
+inline float fmin2(float a, float b) { return b < a ? b : a; }
+inline float fmax2(float a, float b) { return a < b ? b : a; }
+
+// Clamp of x to [lo, hi]; the two orders differ only when lo > hi.
+inline float clamp_low_wins(float x, float lo, float hi) { return fmax2(fmin2(x, hi), lo); }
+inline float clamp_high_wins(float x, float lo, float hi) { return fmin2(fmax2(x, lo), hi); }
+
+// ---- Non-windup clamp of an integrating state, after its derivative is written --------------
+// Each returns the state after the clamp.
+
+// x >= hi: STATE := STORE := hi, DSTATE := min(DSTATE, 0); else x <= lo: STATE := STORE := lo,
+// DSTATE := max(DSTATE, 0).
+inline float clamp_state(int k, float lo, float hi) {
+  if (STATE(k) >= hi) {
+    STATE(k) = hi;
+    STORE(k) = hi;
+    DSTATE(k) = fmin2(DSTATE(k), 0.0f);
+  } else if (STATE(k) <= lo) {
+    STATE(k) = lo;
+    STORE(k) = lo;
+    DSTATE(k) = fmax2(DSTATE(k), 0.0f);
+  }
+  return STATE(k);
+}
+
+// Strict tests: x > hi, else x < lo; a state at a bound is left alone.
+inline float clamp_state_strict(int k, float lo, float hi) {
+  if (STATE(k) > hi) {
+    STATE(k) = hi;
+    STORE(k) = hi;
+    DSTATE(k) = fmin2(DSTATE(k), 0.0f);
+  } else if (STATE(k) < lo) {
+    STATE(k) = lo;
+    STORE(k) = lo;
+    DSTATE(k) = fmax2(DSTATE(k), 0.0f);
+  }
+  return STATE(k);
+}
+
+// Inclusive, the lower test made after the upper one on the possibly clamped state (lo wins
+// when lo > hi).
+inline float clamp_state_no_else(int k, float lo, float hi) {
+  if (STATE(k) >= hi) {
+    STATE(k) = hi;
+    STORE(k) = hi;
+    DSTATE(k) = fmin2(DSTATE(k), 0.0f);
+  }
+  if (STATE(k) <= lo) {
+    STATE(k) = lo;
+    STORE(k) = lo;
+    DSTATE(k) = fmax2(DSTATE(k), 0.0f);
+  }
+  return STATE(k);
+}
+
+// As clamp_state_no_else, writing STATE and DSTATE only (STORE untouched).
+inline float clamp_state_no_store(int k, float lo, float hi) {
+  if (STATE(k) >= hi) {
+    STATE(k) = hi;
+    DSTATE(k) = fmin2(DSTATE(k), 0.0f);
+  }
+  if (STATE(k) <= lo) {
+    STATE(k) = lo;
+    DSTATE(k) = fmax2(DSTATE(k), 0.0f);
+  }
+  return STATE(k);
+}
+
+// ---- Rate-limited tracking of a reference r -------------------------------------------------
+// Each returns the derivative written.
+
+// dx/dt = max(min((r - x)/DELT, R), -R), the upper rate first; R exactly 0 is no limit: the
+// state is forced to `target` (STATE := STORE := target, the derivative just written kept).
+inline float track(int k, float r, float R, float target) {
+  DSTATE(k) = clamp_low_wins((r - STATE(k)) / DELT, -R, R);
+  if (R == 0.0f) force_keep_derivative(k, target);
+  return DSTATE(k);
+}
+inline float track(int k, float r, float R) { return track(k, r, R, r); }
+
+// No unlimited case: R = 0 gives derivative 0 and the state holds.
+inline float track_no_unlimited(int k, float r, float R) {
+  DSTATE(k) = clamp_low_wins((r - STATE(k)) / DELT, -R, R);
+  return DSTATE(k);
+}
+
+// Divisor 2*DELT: max(min((r - x)/(DELT + DELT), R), -R); the case R = 0 is the model's own.
+inline float track_2delt(int k, float r, float R) {
+  DSTATE(k) = clamp_low_wins((r - STATE(k)) / (DELT + DELT), -R, R);
+  return DSTATE(k);
+}
+
+// Signed bounds with a divisor T (a time constant, or DELT): max(min((r - x)/T, Rmax), Rmin),
+// Rmin entered negative; |Rmin| + |Rmax| exactly 0 is no limit (STATE := STORE := r).
+inline float track_signed(int k, float r, float T, float Rmin, float Rmax) {
+  DSTATE(k) = clamp_low_wins((r - STATE(k)) / T, Rmin, Rmax);
+  if (__builtin_fabsf(Rmin) + __builtin_fabsf(Rmax) == 0.0f) force_keep_derivative(k, r);
+  return DSTATE(k);
+}
+
+// ---- Deadbands ------------------------------------------------------------------------------
+
+// Shifted deadband: x - B for x >= B, else x + B for x <= -B, else 0.
+inline float deadband(float x, float B) {
+  if (x >= B) return x - B;
+  if (x <= -B) return x + B;
+  return 0.0f;
+}
+// The same with strict tests (differs from deadband only when B < 0).
+inline float deadband_strict(float x, float B) {
+  if (x > B) return x - B;
+  if (x < -B) return x + B;
+  return 0.0f;
+}
+
+// Deadband-to-1 on the absolute speed x = 1 + speed: (1 - B) + speed when x >= 1 + B, else
+// (1 + B) + speed when 1 - B >= x, else exactly 1.
+inline float deadband_to_1(float speed, float B) {
+  const float x = 1.0f + speed;
+  if (x >= 1.0f + B) return (1.0f - B) + speed;
+  if (1.0f - B >= x) return (1.0f + B) + speed;
+  return 1.0f;
+}
+// Deadband-to-1 on a measured absolute speed V: V - B when V >= 1 + B, else V + B when
+// 1 - B >= V, else exactly 1.
+inline float deadband_to_1_abs(float V, float B) {
+  if (V >= 1.0f + B) return V - B;
+  if (1.0f - B >= V) return V + B;
+  return 1.0f;
+}
+
+} // namespace zov

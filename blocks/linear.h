@@ -1,0 +1,246 @@
+// Linear control blocks on one state slot k: lags, integrators, washouts, lead-lags and the
+// filtered derivative. For each block, *_init is the initialisation (MODE 1), the plain name the
+// derivative step (MODE 2, which writes the derivative or applies the bypass and returns the
+// block output for the rest of the chain) and *_out the output step (MODE 3, no state written).
+#pragma once
+
+#include "blocks/forcing.h"
+
+namespace zov {
+
+// ---- Lag 1/(1+sT) ---------------------------------------------------------------------------
+
+inline float lag_init(int k, float u) {
+  STATE(k) = u;
+  return u;
+}
+
+// Lag with bypass: when T is at or below 2*DELT (strictly below with Bypass::Strict) the state is
+// forced to u by the given forcing and the output is the value the state takes (u; 0 when forced
+// to zero; the held state when frozen); otherwise dx/dt = (u - x)/T and the output is x.
+inline float lag(int k, float u, float T, Bypass b = Bypass::Inclusive, Forcing f = Forcing::Full) {
+  if (bypassed(T, b)) {
+    force(k, u, f);
+    if (f == Forcing::Freeze || f == Forcing::ToZero) return STATE(k);
+    return u;
+  }
+  DSTATE(k) = (u - STATE(k)) / T;
+  return STATE(k);
+}
+
+inline float lag_out(int k) { return STATE(k); }
+
+// First-order lag without bypass: dx/dt = (u - x)/T in every call; the output is x.
+inline float first_order_lag(int k, float u, float T) {
+  DSTATE(k) = (u - STATE(k)) / T;
+  return STATE(k);
+}
+
+// ---- Floored time constants (a block with a floored constant is never bypassed) -------------
+
+inline float floored_2delt(float T) {
+  const float f = DELT + DELT;
+  return T < f ? f : T;
+}
+inline float floored_delt(float T) { return T < DELT ? DELT : T; }
+
+// ---- Zero-guarded integrator dx/dt = u/T ----------------------------------------------------
+
+// Derivative 0 when T is exactly 0; returns the derivative written.
+inline float integrate(int k, float u, float T) {
+  DSTATE(k) = T == 0.0f ? 0.0f : u / T;
+  return DSTATE(k);
+}
+// Derivative 0 when T <= 0 (the main-exciter time constant of a brushless stage).
+inline float integrate_if_positive(int k, float u, float T) {
+  DSTATE(k) = T <= 0.0f ? 0.0f : u / T;
+  return DSTATE(k);
+}
+
+// ---- Lag-difference washout sT/(1+sT): y = u - x, x a lag of u ------------------------------
+
+inline float washout_init(int k, float u) {
+  STATE(k) = u;
+  return 0.0f;
+}
+
+// Bypassed (T <= 2*DELT, inclusive): the lag state is forced to u (to 0 with Forcing::ToZero,
+// held with Forcing::Freeze) and the washout blocks its signal, output 0. Otherwise
+// dx/dt = (u - x)/T and the output is u - x.
+inline float washout(int k, float u, float T, Forcing f = Forcing::Full) {
+  if (bypassed(T)) {
+    force(k, u, f);
+    return 0.0f;
+  }
+  const float x = STATE(k);
+  DSTATE(k) = (u - x) / T;
+  return u - x;
+}
+
+inline float washout_out(int k, float u) { return u - STATE(k); }
+
+// ---- Washout with pass-through bypass: y = u - x, dx/dt = y/T -------------------------------
+
+inline float washout_pass_init(int k, float u) {
+  STATE(k) = u;
+  return 0.0f;
+}
+
+// Bypassed (T <= 2*DELT, inclusive): the signal passes, y = u, and the state is forced to u
+// without the derivative write. Otherwise y = u - x and dx/dt = y/T.
+inline float washout_pass(int k, float u, float T) {
+  if (bypassed(T)) {
+    force_keep_derivative(k, u);
+    return u;
+  }
+  const float y = u - STATE(k);
+  DSTATE(k) = y / T;
+  return y;
+}
+
+// The same washout without any bypass: y = u - x, dx/dt = y/T in every call.
+inline float washout_no_bypass(int k, float u, float T) {
+  const float y = u - STATE(k);
+  DSTATE(k) = y / T;
+  return y;
+}
+
+// ---- Lead-lag (1+sT1)/(1+sT2) ---------------------------------------------------------------
+
+// The bypass rule of a lead-lag use (the floored rule is the plain form with T2 replaced by
+// floored_2delt(T2) where the model loads its parameters, with LeadLagBypass::Never).
+enum class LeadLagBypass {
+  ExactZero,         // T2 == 0: y = u, forcing without the derivative write
+  NonPositive,       // T2 <= 0: y = u, forcing without the derivative write
+  NonPositiveFreeze, // T2 <= 0: y = u, freeze
+  Difference,        // T2 <= 2*DELT: y = u + T1*(u - x)/DELT, deferred forcing to u
+  Never,             // no bypass
+};
+
+// How the derivative of the standard scaling is written: u - y, or (1 - T1/T2)*u - x/T2.
+enum class LeadLagDerivative { InputMinusOutput, Expanded };
+
+inline bool lead_lag_bypassed(float T2, LeadLagBypass b) {
+  switch (b) {
+  case LeadLagBypass::ExactZero:
+    return T2 == 0.0f;
+  case LeadLagBypass::NonPositive:
+  case LeadLagBypass::NonPositiveFreeze:
+    return T2 <= 0.0f;
+  case LeadLagBypass::Difference:
+    return T2 <= DELT + DELT;
+  case LeadLagBypass::Never:
+    return false;
+  }
+  return false;
+}
+
+// Standard scaling: x = (T2 - T1)*z with z the lag 1/(1+sT2) of u; y = (T1*u + x)/T2.
+// Steady state x = (T2 - T1)*u; returns u.
+inline float lead_lag_init(int k, float u, float T1, float T2) {
+  STATE(k) = (T2 - T1) * u;
+  return u;
+}
+// The same steady state written as T2*u - T1*u.
+inline float lead_lag_init_products(int k, float u, float T1, float T2) {
+  STATE(k) = T2 * u - T1 * u;
+  return u;
+}
+
+inline float lead_lag_out(int k, float u, float T1, float T2, LeadLagBypass b) {
+  if (lead_lag_bypassed(T2, b)) {
+    if (b == LeadLagBypass::Difference) return u + T1 * (u - STATE(k)) / DELT;
+    return u;
+  }
+  return (T1 * u + STATE(k)) / T2;
+}
+
+inline float lead_lag(int k, float u, float T1, float T2, LeadLagBypass b,
+                      LeadLagDerivative d = LeadLagDerivative::InputMinusOutput) {
+  if (lead_lag_bypassed(T2, b)) {
+    switch (b) {
+    case LeadLagBypass::Difference: {
+      // A discrete lead: STATE holds the previous call's input, STORE takes the present one.
+      const float y = u + T1 * (u - STATE(k)) / DELT;
+      force_deferred(k, u);
+      return y;
+    }
+    case LeadLagBypass::NonPositiveFreeze:
+      freeze(k);
+      return u;
+    default:
+      force_keep_derivative(k, u);
+      return u;
+    }
+  }
+  const float x = STATE(k);
+  const float y = (T1 * u + x) / T2;
+  DSTATE(k) = d == LeadLagDerivative::Expanded ? (1.0f - T1 / T2) * u - x / T2 : u - y;
+  return y;
+}
+
+// Normalised scaling: x = (1 - T1/T2)*z; y = (T1/T2)*u + x; dx/dt = ((1 - T1/T2)*u - x)/T2.
+inline float lead_lag_normalised_init(int k, float u, float T1, float T2) {
+  STATE(k) = (1.0f - T1 / T2) * u;
+  return u;
+}
+inline float lead_lag_normalised(int k, float u, float T1, float T2) {
+  const float x = STATE(k);
+  DSTATE(k) = ((1.0f - T1 / T2) * u - x) / T2;
+  return (T1 / T2) * u + x;
+}
+inline float lead_lag_normalised_out(int k, float u, float T1, float T2) {
+  return (T1 / T2) * u + STATE(k);
+}
+
+// Lag-state scaling: x = z; dx/dt = (u - x)/T2, with DELT as the divisor when T2 <= 0;
+// y = x + T1*dx/dt.
+inline float lead_lag_lag_state_init(int k, float u) {
+  STATE(k) = u;
+  return u;
+}
+inline float lead_lag_lag_state(int k, float u, float T1, float T2) {
+  const float x = STATE(k);
+  const float dx = (u - x) / (T2 <= 0.0f ? DELT : T2);
+  DSTATE(k) = dx;
+  return x + T1 * dx;
+}
+inline float lead_lag_lag_state_out(int k, float u, float T1, float T2) {
+  const float x = STATE(k);
+  const float dx = (u - x) / (T2 <= 0.0f ? DELT : T2);
+  return x + T1 * dx;
+}
+
+// ---- Filtered derivative Kd*s/(1+sT) --------------------------------------------------------
+
+inline float filtered_derivative_init(int k, float u) {
+  STATE(k) = u;
+  return 0.0f;
+}
+// D = Kd*(u - x)/T with x the lag of u, whose derivative (u - x)/T is written.
+inline float filtered_derivative(int k, float u, float Kd, float T) {
+  const float x = STATE(k);
+  DSTATE(k) = (u - x) / T;
+  return Kd * (u - x) / T;
+}
+inline float filtered_derivative_out(int k, float u, float Kd, float T) {
+  return Kd * (u - STATE(k)) / T;
+}
+// The derivative as a gain times the derivative just written for its lag (first_order_lag or lag).
+inline float derivative_of_lag(int k, float K) { return K * DSTATE(k); }
+
+// Scaled form: D = K*u/T - x with dx/dt = D/T, x a lag of K*u/T (initial x = K*u/T, D = 0).
+inline float filtered_derivative_scaled_init(int k, float u, float K, float T) {
+  STATE(k) = K * u / T;
+  return 0.0f;
+}
+inline float filtered_derivative_scaled(int k, float u, float K, float T) {
+  const float D = K * u / T - STATE(k);
+  DSTATE(k) = D / T;
+  return D;
+}
+inline float filtered_derivative_scaled_out(int k, float u, float K, float T) {
+  return K * u / T - STATE(k);
+}
+
+} // namespace zov
