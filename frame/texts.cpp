@@ -1,4 +1,4 @@
-// The frame's texts (descriptions, record, report, check).
+// The frame's texts (descriptions, record, report, check, messages).
 #include "frame/texts.h"
 
 namespace zov {
