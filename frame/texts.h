@@ -29,7 +29,7 @@
 //       zov::fails(" VCL =", zov::con(6), zov::gt(0.0f)),
 //       zov::fails(" FCL.TON =", zov::loaded(40, 0.2f), zov::lt(0.0f)),  // CON 40 + 0.2
 //       zov::fails(" UEL.P2 =", zov::con(82), zov::le(zov::con(80))),
-//       zov::fails(" T =", zov::con(3), zov::le(zov::two_delt())),
+//       zov::fails(" T =", zov::con(3), zov::le(zov::two_delt_bound())),
 //   };
 //
 //   const zov::Texts kTexts{
@@ -207,7 +207,7 @@ struct Operand {
 };
 constexpr Operand value(float v) { return {Operand::Value, v, 0, 0}; }
 constexpr Operand delt() { return {Operand::Delt, 0.0f, 0, 0}; }
-constexpr Operand two_delt() { return {Operand::TwoDelt, 0.0f, 0, 0}; }
+constexpr Operand two_delt_bound() { return {Operand::TwoDelt, 0.0f, 0, 0}; }
 constexpr Operand con(int a) { return {Operand::Con, 0.0f, a, 0}; }
 constexpr Operand difference(int a, int b) { return {Operand::Difference, 0.0f, a, b}; }
 constexpr Operand loaded(int a, float offset) { return {Operand::Offset, offset, a, 0}; }
