@@ -30,19 +30,29 @@
 //       zov::fails(" FCL.TON =", zov::loaded(40, 0.2f), zov::lt(0.0f)),  // CON 40 + 0.2
 //       zov::fails(" UEL.P2 =", zov::con(82), zov::le(zov::con(80))),
 //       zov::fails(" T =", zov::con(3), zov::le(zov::two_delt_bound())),
+//       zov::passes(" TRATE =", zov::rating(1), zov::ge(0.0f)),       // 0 tested as MBASE(MC)
+//       zov::also(zov::fails(" REFLIM  =", zov::con(14), zov::le(zov::con(15))),  // 2 lines
+//                 " LI  =", zov::con(15)),
 //   };
+//   // "passes" rules fail on NaN; "fails" rules fail only when a comparison holds.
 //
 //   const zov::Texts kTexts{
 //       .descriptions = {.cons = kConTexts, .icons = kIconTexts, .con_series = kPoints},
 //       .record = {.fixed = " 'ALSTOM_HPC640' 5 0      2 66 9 6", .rows = kRecordRows},
 //       .report = {.header = {.title = " ** ALSTOM_HPC640 **  BUS X-- ..."}, .groups = kGroups},
-//       .check = {.rules = kRules},
+//       .check = {.rules = kRules},  // .end = zov::CheckEnd::ReportAlways, ::Silent, ...
 //   };
 //
 // and points its Model's `texts` at kTexts. Run-time messages are calls from the operations:
 //
 //   zov::event(s, "ALSTOM_HPC640", " modo disturbio ", "activado");
 //   zov::init_error_positive(s, "TOSHIBA_D_AVR", "KA = ", KA, "  debe ser positivo!.");
+//   zov::Line l = zov::message_line(s, "ANDRITZ_GMR3");  // the common prefix, then its own
+//   l.a(" se inicializo activado en ").f(TIME, 7, 3);
+//   zov::message_write(l);
+//
+// A model with texts of its own shape (the plant) builds them with zov::Line (frame/forms.h) and
+// hooks them in: RecordLayout::custom, Report::table, CheckRun for its own rule walk.
 #pragma once
 
 #include <span>
@@ -183,7 +193,8 @@ struct Report {
   bool empty_first = true; // the table starts with an empty line
   std::span<const Group> groups{};
   int dashes = 100; // closing line of dashes: 100, 80 or 0 for none
-  // A table of the model's own (the plant), written after the header instead of the groups.
+  // A table of the model's own (the plant): written after the header and the empty first line
+  // instead of the groups; the closing dashes follow it.
   void (*table)(const Slot &, const Site &) = nullptr;
 };
 
@@ -259,6 +270,12 @@ constexpr Rule fails(const char *label, Operand v, Test t1, Test t2 = {}) {
 constexpr Rule also(Rule r, const char *label2, Operand v2) {
   r.label2 = label2;
   r.value2 = v2;
+  return r;
+}
+
+// The same rule as a unit rule: its label is label, the unit number (I3 left-adjusted), tail.
+constexpr Rule per_unit(Rule r, const char *tail) {
+  r.label_tail = tail;
   return r;
 }
 
