@@ -35,7 +35,7 @@ const Group kGovGroups[] = {
 
 const Rule kGovRules[] = {
     passes(" TRATE =", rating(1), ge(0.0f)),
-    passes(" TP =", con(2), gt(two_delt())),
+    passes(" TP =", con(2), gt(two_delt_bound())),
     fails(" VCL =", con(3), gt(0.0f)),
     fails(" TON =", loaded(4, 0.2f), lt(0.0f)),
     passes(" PMAX =", con(5), ge(0.0f), ge(con(6))),
