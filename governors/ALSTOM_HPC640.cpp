@@ -22,6 +22,7 @@
 #include "blocks/timers.h"
 #include "frame/fmath.h"
 #include "frame/model.h"
+#include "frame/texts.h"
 
 namespace zov::models {
 extern const Model ALSTOM_HPC640;
@@ -106,7 +107,9 @@ void request_pss_blocking(const Slot &s) {
 
 // ---- Disturbance mode ---------------------------------------------------------------------
 
-void announce(const Slot &s, const char *status);
+void announce(const Slot &s, const char *status) {
+  event(s, "ALSTOM_HPC640", " modo disturbio ", status);
+}
 
 // Loaded units only: switches the disturbio gains on at a large speed error dw or acceleration,
 // and off once |dw| has stayed within 0.002 for more than 300 s.
@@ -126,8 +129,6 @@ void disturbance_mode(const Slot &s, const Params &p, float dw) {
     announce(s, "desactivado");
   }
 }
-
-void announce(const Slot &, const char *) {}
 
 // ---- MODE 1 -------------------------------------------------------------------------------
 
@@ -160,7 +161,7 @@ void initialise(const Slot &s) {
     s.state(S3) = p.ff_inverse(P - s.state(S5));
   }
 
-  // Speed reference that makes the initial speed error zero.
+  // Speed reference that starts the PID with a zero input.
   const float droop_error = loaded(state) ? s.state(S4) - s.state(S0) / p.TRATE : s.state(S4) - G0;
   s.var(V0) = (1.0f - p.ep * droop_error / 100.0f) + SPEED(s.MC);
 
@@ -262,6 +263,127 @@ void output(const Slot &s) {
   s.var(V3) = p.gc(s.state(S7));
 }
 
+// ---- Texts --------------------------------------------------------------------------------
+
+const char *const kConTexts[] = {
+    "TRATE [MW] Potencia nominal de la turbina",
+    "TP [s] Constante de tiempo de medición de potencia",
+    "TI [s] Constante de tiempo integral del regulador de potencia",
+    "ep [%] Estatismo permanente",
+    "RP [pu/s] Limitador de rampa de potencia",
+    "RFF [pu/s] Limitador de rampa de feedforward",
+    "Pmin [pu] Mínima potencia activa",
+    "Pmax [pu] Máxima potencia activa",
+    "BM [pu] Banda muerta de medición de velocidad",
+    "bgp_v [pu] Ganancia proporcional del regulador en vacio",
+    "bgi_v [1/s] Ganancia integral del regulador en vacio",
+    "bgd_v [s] Constante de tiempo derivativa del regulador en vacio",
+    "bgp_c [pu] Ganancia proporcional del regulador en carga",
+    "bgi_c [1/s] Ganancia integral del regulador en carga",
+    "bgd_c [s] Constante de tiempo derivativa del regulador en carga",
+    "bgp_d [pu] Ganancia proporcional del regulador en disturbio",
+    "bgi_d [1/s] Ganancia integral del regulador en disturbio",
+    "bgd_d [s] Constante de tiempo derivativa del regulador en disturbio",
+    "APMAX [pu] Limitador de apertura máxima.",
+    "APMIN [pu] Limitadore de apertura mínima.",
+    "KPG [pu] Ganancia proporcional del regulador de apertura.",
+    "TDG [s] Constante de tiempo derivativa del regulador de apertura.",
+    "KPSV [pu] Ganancia proporcional del regulador de servoválvula.",
+    "TDSV [s] Constante de tiempo derivativa del regulador de servoválvula.",
+    "VOP [pu/s] Velocidad de apertura del distribuidor.",
+    "VCL [pu/s] Velocidad de cierre del distribuidor.",
+    "GMAX [pu] Apertura máxima.",
+    "GMIN [pu] Apertura mínima.",
+    "P1 [pu] Punto P1 de la curva FF vs P",
+    "FF1 [pu] Punto FF1 de la curva FF vs P",
+    "P2 [pu] Punto P2 de la curva FF vs P",
+    "FF2 [pu] Punto FF2 de la curva FF vs P",
+    "P3 [pu] Punto P3 de la curva FF vs P",
+    "FF3 [pu] Punto FF3 de la curva FF vs P",
+    "P4 [pu] Punto P4 de la curva FF vs P",
+    "FF4 [pu] Punto FF4 de la curva FF vs P",
+    "P5 [pu] Punto P5 de la curva FF vs P",
+    "FF5 [pu] Punto FF5 de la curva FF vs P",
+    "P6 [pu] Punto P6 de la curva FF vs P",
+    "FF6 [pu] Punto FF6 de la curva FF vs P",
+    "P7 [pu] Punto P7 de la curva FF vs P",
+    "FF7 [pu] Punto FF7 de la curva FF vs P",
+    "P8 [pu] Punto P8 de la curva FF vs P",
+    "FF8 [pu] Punto FF8 de la curva FF vs P",
+    "P9 [pu] Punto P9 de la curva FF vs P",
+    "FF9 [pu] Punto FF9 de la curva FF vs P",
+    "P10 [pu] Punto P10 de la curva FF vs P",
+    "FF10 [pu] Punto FF10 de la curva FF vs P",
+};
+const char *const kIconTexts[] = {
+    "Modo disturbio: 1-Si, 0-No.",
+    "NP Cantidad de puntos G vs GC.",
+};
+// The nine G vs GC pairs after the 48 scalar CONs and FF vs P points.
+const Series kPoints[] = {g_points(48, kGatePairs), gc_points(48, kGatePairs)};
+
+const RecordRow kRecordRows[] = {icon_row(2, 9), con_rows(5)};
+
+const Group kGroups[] = {
+    {.titles = "TRATE     TP        TI        ep        RP        RFF       Pmin      Pmax      "
+               "BM",
+     .values = cons(1, 9)},
+    {.titles = "bgp_v     bgi_v     bgd_v     bgp_c     bgi_c     bgd_c     bgp_d     bgi_d     "
+               "bgd_d",
+     .values = cons(10, 9)},
+    {.titles = "APMAX     APMIN     KPG       TDG       KPSV      TDSV      VOP       VCL       "
+               "GMAX      GMIN",
+     .values = cons(19, 10)},
+    {.titles = "P1        FF1       P2        FF2       P3        FF3       P4        FF4       "
+               "P5        FF5",
+     .values = cons(29, 10)},
+    {.titles = "P6        FF6       P7        FF7       P8        FF8       P9        FF9       "
+               "P10       FF10",
+     .values = cons(39, 10)},
+    {.section = "-  PUNTOS G vs GC  -",
+     .rule = "-------------------",
+     .values = cons(49, 2 * kGatePairs, Fw(10, 3), 2)},
+    {.titles = "  MODO      NP", .values = icons(1, 2, Iw(10))},
+};
+
+// Every parameter but the curve points must not be negative; the closing rate is entered as a
+// negative number. The rating is tested as used.
+const Rule kRules[] = {
+    fails(" TRATE =", rating(1), lt(0.0f)), fails(" TP =", con(2), lt(0.0f)),
+    fails(" TI =", con(3), lt(0.0f)),       fails(" ep =", con(4), lt(0.0f)),
+    fails(" RP =", con(5), lt(0.0f)),       fails(" RFF =", con(6), lt(0.0f)),
+    fails(" Pmin =", con(7), lt(0.0f)),     fails(" Pmax =", con(8), lt(0.0f)),
+    fails(" BM =", con(9), lt(0.0f)),       fails(" bgp_v =", con(10), lt(0.0f)),
+    fails(" bgi_v =", con(11), lt(0.0f)),   fails(" bgd_v =", con(12), lt(0.0f)),
+    fails(" bgp_c =", con(13), lt(0.0f)),   fails(" bgi_c =", con(14), lt(0.0f)),
+    fails(" bgd_c =", con(15), lt(0.0f)),   fails(" bgp_d =", con(16), lt(0.0f)),
+    fails(" bgi_d =", con(17), lt(0.0f)),   fails(" bgd_d =", con(18), lt(0.0f)),
+    fails(" APMAX =", con(19), lt(0.0f)),   fails(" APMIN =", con(20), lt(0.0f)),
+    fails(" KPG =", con(21), lt(0.0f)),     fails(" TDG =", con(22), lt(0.0f)),
+    fails(" KPSV =", con(23), lt(0.0f)),    fails(" TDSV =", con(24), lt(0.0f)),
+    fails(" VOP =", con(25), lt(0.0f)),     fails(" VCL =", con(26), gt(0.0f)),
+    fails(" GMAX =", con(27), lt(0.0f)),    fails(" GMIN =", con(28), lt(0.0f)),
+    fails(" P1 =", con(29), lt(0.0f)),      fails(" FF1 =", con(30), lt(0.0f)),
+    fails(" P2 =", con(31), lt(0.0f)),      fails(" FF2 =", con(32), lt(0.0f)),
+    fails(" P3 =", con(33), lt(0.0f)),      fails(" FF3 =", con(34), lt(0.0f)),
+    fails(" P4 =", con(35), lt(0.0f)),      fails(" FF4 =", con(36), lt(0.0f)),
+    fails(" P5 =", con(37), lt(0.0f)),      fails(" FF5 =", con(38), lt(0.0f)),
+    fails(" P6 =", con(39), lt(0.0f)),      fails(" FF6 =", con(40), lt(0.0f)),
+    fails(" P7 =", con(41), lt(0.0f)),      fails(" FF7 =", con(42), lt(0.0f)),
+    fails(" P8 =", con(43), lt(0.0f)),      fails(" FF8 =", con(44), lt(0.0f)),
+    fails(" P9 =", con(45), lt(0.0f)),      fails(" FF9 =", con(46), lt(0.0f)),
+    fails(" P10 =", con(47), lt(0.0f)),     fails(" FF10 =", con(48), lt(0.0f)),
+};
+
+const Texts kTexts{
+    .descriptions = {.cons = kConTexts, .icons = kIconTexts, .con_series = kPoints},
+    .record = {.fixed = " 'ALSTOM_HPC640' 5 0      2 66 9 6", .rows = kRecordRows},
+    .report = {.header = {.title = " ** ALSTOM_HPC640 **  BUS X-- NAME --X BASEKV MC     ICONS   "
+                                   "       CONS         STATES         VARS"},
+               .groups = kGroups},
+    .check = {.rules = kRules},
+};
+
 } // namespace
 
 namespace zov::models {
@@ -275,7 +397,7 @@ const Model ALSTOM_HPC640{"ALSTOM_HPC640",
                           derivative,
                           output,
                           nullptr,
-                          nullptr,
+                          &kTexts,
                           nullptr,
                           nullptr};
 } // namespace zov::models
