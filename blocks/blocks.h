@@ -14,6 +14,7 @@
 //             force_zero(k)                      force(k, 0)
 //             force(k, v, Forcing)               one of the five by name
 // linear.h    lag_init(k, u) / lag(k, u, T, b = Inclusive, f = Full) / lag_out(k)
+//             lag_double(k, u, T)                input and arithmetic in double
 //             first_order_lag(k, u, T)           no bypass
 //             floored_2delt(T), floored_delt(T)  max(T, 2*DELT), max(T, DELT)
 //             integrate(k, u, T)                 u/T, 0 when T == 0
@@ -27,6 +28,8 @@
 //             lead_lag(k, u, T1, T2, LeadLagBypass, LeadLagDerivative = InputMinusOutput)
 //             lead_lag_out(k, u, T1, T2, LeadLagBypass)
 //             lead_lag_bypassed(T2, LeadLagBypass)
+//             lead_lag_gain(k, u, K, T1, T2, LeadLagBypass) / lead_lag_gain_out(..)
+//                                                input gain inside the products
 //             lead_lag_normalised_init / lead_lag_normalised / lead_lag_normalised_out(k, u, T1,
 //             T2) lead_lag_lag_state_init(k, u) / lead_lag_lag_state(k, u, T1, T2) / .._out(..)
 //             filtered_derivative_init(k, u) / filtered_derivative(k, u, Kd, T) / .._out(..)
@@ -39,6 +42,7 @@
 //             clamp_state_strict(k, lo, hi)
 //             clamp_state_no_else(k, lo, hi)
 //             clamp_state_no_store(k, lo, hi)
+//             clamp_state_held(k, lo, hi, hold_hi, hold_lo)   bound also taken on hold
 //             track(k, r, R[, target])           rate-limited tracking, R == 0: forced
 //             track_no_unlimited(k, r, R)
 //             track_2delt(k, r, R)

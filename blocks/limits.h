@@ -77,6 +77,22 @@ inline float clamp_state_no_store(int k, float lo, float hi) {
   return STATE(k);
 }
 
+// Inclusive, upper first, else lower, where a bound is also taken while its hold condition is
+// met, whatever the state (an integrator held at a bound while its limiter is switched off):
+// x >= hi or hold_hi gives hi; else x <= lo or hold_lo gives lo.
+inline float clamp_state_held(int k, float lo, float hi, bool hold_hi, bool hold_lo) {
+  if (STATE(k) >= hi || hold_hi) {
+    STATE(k) = hi;
+    STORE(k) = hi;
+    DSTATE(k) = fmin2(DSTATE(k), 0.0f);
+  } else if (STATE(k) <= lo || hold_lo) {
+    STATE(k) = lo;
+    STORE(k) = lo;
+    DSTATE(k) = fmax2(DSTATE(k), 0.0f);
+  }
+  return STATE(k);
+}
+
 // ---- Rate-limited tracking of a reference r -------------------------------------------------
 // Each returns the derivative written.
 

@@ -30,6 +30,18 @@ inline float lag(int k, float u, float T, Bypass b = Bypass::Inclusive, Forcing 
 
 inline float lag_out(int k) { return STATE(k); }
 
+// Lag with bypass of an input formed in double precision (a magnitude): the bypass test compares
+// 2*DELT with T in double, the difference with the state and the division by T are double, and
+// the state (bypassed: forced, full forcing) and the derivative are stored rounded. Returns x.
+inline float lag_double(int k, double u, float T) {
+  if (static_cast<double>(T) <= static_cast<double>(DELT) + static_cast<double>(DELT)) {
+    force(k, static_cast<float>(u));
+    return STATE(k);
+  }
+  DSTATE(k) = static_cast<float>((u - static_cast<double>(STATE(k))) / static_cast<double>(T));
+  return STATE(k);
+}
+
 // First-order lag without bypass: dx/dt = (u - x)/T in every call; the output is x.
 inline float first_order_lag(int k, float u, float T) {
   DSTATE(k) = (u - STATE(k)) / T;
@@ -177,6 +189,22 @@ inline float lead_lag(int k, float u, float T1, float T2, LeadLagBypass b,
   const float y = (T1 * u + x) / T2;
   DSTATE(k) = d == LeadLagDerivative::Expanded ? (1.0f - T1 / T2) * u - x / T2 : u - y;
   return y;
+}
+
+// Standard scaling on the input K*u with the gain kept in the products:
+// dx/dt = ((1 - T1/T2)*K)*u - x/T2 and y = ((K*T1)*u + x)/T2; bypassed, y = K*u.
+inline float lead_lag_gain_out(int k, float u, float K, float T1, float T2, LeadLagBypass b) {
+  if (lead_lag_bypassed(T2, b)) {
+    if (b == LeadLagBypass::Difference) return K * u + T1 * (K * u - STATE(k)) / DELT;
+    return K * u;
+  }
+  return (K * T1 * u + STATE(k)) / T2;
+}
+inline float lead_lag_gain(int k, float u, float K, float T1, float T2, LeadLagBypass b) {
+  if (lead_lag_bypassed(T2, b)) return lead_lag(k, K * u, T1, T2, b);
+  const float x = STATE(k);
+  DSTATE(k) = (1.0f - T1 / T2) * K * u - x / T2;
+  return (K * T1 * u + x) / T2;
 }
 
 // Normalised scaling: x = (1 - T1/T2)*z; y = (T1/T2)*u + x; dx/dt = ((1 - T1/T2)*u - x)/T2.

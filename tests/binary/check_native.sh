@@ -19,10 +19,12 @@ deny='^(malloc|calloc|realloc|free|posix_memalign|aligned_alloc|_Zn[wa].*|_Zd[la
 bad=$(nm -D --undefined-only "$lib" | awk '{print $NF}' | sed 's/@.*//' | grep -E "$deny" || true)
 if [ -n "$bad" ]; then echo "forbidden imports:"; echo "$bad"; status=1; fi
 
-# No writable data (.data, .bss) in the library's own objects.
+# No writable data (.data, .bss) in the library's own objects. Constant tables that hold
+# pointers live in .data.rel.ro, which is read-only once the loader has relocated it.
 objs=$(find "$build/CMakeFiles/zovframe.dir" "$build/CMakeFiles/zovmodels.dir" -name '*.o')
 for o in $objs; do
-  w=$(nm "$o" | awk '$2 ~ /^[bBdDgGsSvV]$/ {print $3}')
+  w=$(objdump -t "$o" | awk '/ O / { for (i = 2; i < NF; i++) if ($i ~ /^\.(data|bss|tdata|tbss|sdata|sbss)/) {
+        if ($i !~ /^\.data\.rel\.ro/) print $NF; break } }')
   if [ -n "$w" ]; then echo "writable static data in $o: $w"; status=1; fi
 done
 [ $status -eq 0 ] && echo "native library: $(echo "$expected" | grep -c .) exports, no forbidden imports, no writable data"

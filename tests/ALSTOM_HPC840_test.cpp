@@ -1,0 +1,727 @@
+// ALSTOM_HPC840 and the exciter back end through the stand-in engine, with the machine's
+// quantities held at their operating point (open loop): flat starts of the three power stages,
+// the rectifier loading factor, the regulator's response to a reference step, the integrator
+// reset, the stabilizer switch with the PSS blocking timer, the timed limiters, the
+// reactive-power control, the texts and the slot confinement.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <sstream>
+
+#include "standin/standin.h"
+
+using namespace zov::sim;
+
+namespace {
+
+// A unit loaded at P = 0.375, Q = 0.5 on its 100 MVA base at 1 pu voltage: |IT| = 0.625 exactly.
+struct Data {
+  int icon[8] = {0, 0, 0, 1, 0, 0, 0, 0}; // ICON 1..7 (index 0 unused)
+  float con[100] = {};                    // CON 1..99 (index 0 unused)
+  Data() {
+    const float c[] = {
+        0.0f,
+        // 1-14 voltage regulator
+        1.2f, 0.8f, 0.0f, 10.0f, 1.0f, 0.0f, 0.0f, 10.0f, -10.0f, 1.0f, 10.0f, -10.0f, 0.0f, 0.0f,
+        // 15-20 reactive-power control
+        1.0f, -1.0f, 0.1f, 0.0f, 0.01f, 0.01f,
+        // 21-35 exciter
+        1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.1f, 0.5f, 1.0f, 0.0f, 0.5f, 3.0f, 0.1f, 4.0f, 0.3f,
+        // 36-47 FCL
+        3.0f, 2.0f, 10.0f, 20.0f, 0.8f, 0.3f, 0.8f, 0.05f, 0.1f, 100.0f, 0.0f, 1.0f,
+        // 48-49 PSS
+        0.2f, 1.0f,
+        // 50-60 SCL
+        1.1f, 0.0f, 10.0f, 20.0f, 0.8f, 0.3f, 0.8f, 0.02f, 0.05f, 1.0f, -1.0f,
+        // 61-73 VHz
+        0.0f, 10.0f, 20.0f, 0.8f, 0.3f, 0.9f, 1.0f, 0.95f, 1.05f, 1.0f, 1.1f, 1.05f, 1.15f,
+        // 74-79 UEL
+        0.0f, 0.0f, 0.8f, 0.02f, 0.05f, -1.0f,
+        // 80-99 UEL Q vs P
+        0.0f, 0.4f, 0.1f, 0.38f, 0.2f, 0.36f, 0.3f, 0.34f, 0.4f, 0.32f, 0.5f, 0.3f, 0.6f, 0.28f,
+        0.7f, 0.26f, 0.8f, 0.24f, 0.9f, 0.0f};
+    static_assert(sizeof c / sizeof c[0] == 100);
+    for (int i = 0; i < 100; ++i) con[i] = c[i];
+  }
+  std::string record() const {
+    std::ostringstream o;
+    o.precision(9);
+    o << "101 'USRMDL' 1 'ALSTOM_HPC840' 4 0 7 99 14 18";
+    for (int i = 1; i <= 7; ++i) o << ' ' << icon[i];
+    for (int i = 1; i <= 99; ++i) o << ' ' << con[i];
+    o << " /\n";
+    return o.str();
+  }
+};
+
+// CON numbers used by the tests.
+enum : int {
+  cVREFmax = 1,
+  cVREFmin = 2,
+  cTU = 3,
+  cKPU = 4,
+  cTIU = 5,
+  cKAD = 10,
+  cTR = 13,
+  cQDB = 19,
+  cDQU = 20,
+  cKC = 27,
+  cKB = 26,
+  cKA = 25,
+  cKD = 28,
+  cKE = 29,
+  cKF = 30,
+  cTE = 31,
+  cFCL_IFN = 37,
+  cFCL_TUP = 38,
+  cFCL_TDN = 39,
+  cFCL_TON = 40,
+  cPSSon = 48,
+  cSCL_IGN = 50,
+  cTQ = 18,
+  cUEL_M = 75,
+  cUEL_P1 = 80,
+  cUEL_P2 = 82,
+  cUEL_Q9 = 97,
+  cUEL_Q10 = 99,
+};
+enum : int { iTIPO = 1, iMVAR = 2, iPSS = 3, iFCL = 4, iSCL = 5, iUEL = 6, iVHZ = 7 };
+
+struct Bench {
+  Library lib{ZOV_LIBRARY};
+  Engine e;
+  Case c;
+  std::vector<std::string> messages; // progress channel, without the empty lines
+  std::vector<std::string> report;   // report channel
+  Instance *x = nullptr;
+
+  explicit Bench(const Data &d, float delt = 0.0078125f, float efd = 1.8f) {
+    DELT = delt;
+    MSTATE = 0;
+    c.sbase = 100;
+    c.buses = {{101, "PLANTA U1", 13.8f, 2}};
+    Machine m;
+    m.bus = 101;
+    m.id = "1";
+    m.mbase = 100;
+    m.p = 37.5f;
+    m.q = 50.0f;
+    m.v = 1.0f;
+    m.ifd = efd;
+    c.machines = {m};
+    c.records = parse_records(d.record(), "test");
+    e.progress = [this](const std::string &l) {
+      if (!l.empty()) messages.push_back(l);
+    };
+    e.report = [this](const std::string &l) { report.push_back(l); };
+    e.load(c, lib);
+    x = &e.instances()[0];
+  }
+  float &S(int n) const { return STATE(x->K + n); }
+  float &dS(int n) const { return DSTATE(x->K + n); }
+  float &V(int n) const { return VAR(x->L + n); }
+  float &C(int n) const { return CON(x->J + n - 1); }
+  int &I(int n) const { return ICON(x->M + n - 1); }
+  int &F(int n) const { return INTICN(x->M + n); }
+  // Steps until the next derivative step runs at `t` (DELT a power of two: TIME is exact).
+  void step_to(float t) {
+    while (TIME < t) e.step();
+  }
+  void call(int mode) { e.call(*x, mode); }
+};
+
+// The event message of this unit.
+std::string event(const char *what, const char *time) {
+  return std::string(" ALSTOM_HPC840 en la barra     101 [PLANTA U1   13.800] unidad 1  ") + what +
+         " a los " + time + " s.";
+}
+
+} // namespace
+
+// ---- Flat start --------------------------------------------------------------------------------
+
+TEST(AlstomHpc840, FlatStartOfEachStage) {
+  struct Row {
+    int tipo;
+    float KC;
+  } rows[] = {{0, 0.1f}, {1, 0.3f}, {1, 1.0f}, {1, 2.0f}, {2, 0.3f}, {3, 0.1f}};
+  for (const Row &r : rows) {
+    Data d;
+    d.icon[iTIPO] = r.tipo;
+    d.con[cKC] = r.KC;
+    d.con[cTU] = 0.05f;
+    d.con[cTQ] = 0.05f;
+    d.con[cTR] = 0.05f;
+    d.con[14] = 0.05f; // TIF
+    d.con[7] = 0.1f;   // TFU
+    d.con[6] = -0.1f;  // KFU
+    d.con[51] = 0.05f; // TIG
+    d.con[61] = 0.05f; // TF
+    d.con[74] = 0.05f; // TP
+    d.con[36] = 12.0f; // FCL.IFTOP above the brushless field currents
+    d.con[cFCL_IFN] = 10.0f;
+    d.icon[iMVAR] = 1;
+    for (int i : {iFCL, iSCL, iUEL, iVHZ}) d.icon[i] = 1;
+    Bench b(d);
+    b.e.confine = true;
+    b.e.initialise();
+    const float efd0 = 1.8f;
+    std::vector<float> s0(14);
+    for (int n = 0; n < 14; ++n) s0[n] = b.S(n);
+    float efd1 = 0;
+    for (int step = 0; step < 400; ++step) {
+      b.e.step();
+      for (int n = 0; n < 14; ++n) {
+        ASSERT_EQ(b.dS(n), 0.0f) << "TIPO " << r.tipo << " KC " << r.KC << " S" << n;
+        ASSERT_EQ(b.S(n), s0[n]) << "TIPO " << r.tipo << " S" << n;
+      }
+      if (step == 0) efd1 = EFD(1);
+      ASSERT_EQ(EFD(1), efd1) << "TIPO " << r.tipo;
+    }
+    EXPECT_NEAR(efd1, efd0, 2e-6f * efd0) << "TIPO " << r.tipo << " KC " << r.KC;
+    EXPECT_FLOAT_EQ(VREF(1), 1.0f);
+    EXPECT_TRUE(b.messages.empty());
+    EXPECT_TRUE(b.e.violations.empty()) << b.e.violations[0];
+  }
+}
+
+// ---- Rectifier loading factor and its inverse
+// -----------------------------------------------------
+
+TEST(AlstomHpc840, LoadingFactorAtItsBoundaries) {
+  // Static stage with VE = 1 and KC = 1: the normalised current IN is XADIFD itself, and the
+  // output step writes EFD = FEX*VE*VR.
+  struct Row {
+    float in, fex;
+  } rows[] = {
+      {0.433f, 1.0f - 0.577f * 0.433f}, // the linear branch up to 0.433 inclusive
+      {0.4330001f, std::sqrt(0.75f - 0.4330001f * 0.4330001f)},
+      {0.75f, (1.0f - 0.75f) * 1.732f}, // the high-load branch from 0.75 inclusive
+      {0.7499999f, std::sqrt(0.75f - 0.7499999f * 0.7499999f)},
+      {1.0f, 0.0f}, // a fully loaded bridge gives nothing
+      {0.0f, 1.0f},
+      {-0.1f, 1.0f},
+  };
+  Data d;
+  d.con[cKC] = 1.0f;
+  d.con[cKB] = 0.0f; // no field-current floor on VR
+  Bench b(d, 0.01f, 0.5f);
+  b.e.initialise();
+  const float VR = b.S(3);
+  for (const Row &r : rows) {
+    XADIFD(1) = r.in;
+    b.call(3);
+    EXPECT_EQ(EFD(1), r.fex * 1.0f * VR) << "IN " << r.in;
+  }
+}
+
+TEST(AlstomHpc840, BrushlessStartsItsExciterThroughTheInverseFactor) {
+  // VE = g(KC)*EFD: g = 1 + 0.577*KC below 0.57721096, KC + 0.577367 above 1.7324688, the
+  // square root between them, both boundaries included.
+  struct Row {
+    float KC, g;
+  } rows[] = {
+      {0.5f, 1.0f + 0.577f * 0.5f},
+      {0.57721096f, std::sqrt((1.0f + 0.57721096f * 0.57721096f) / 0.75f)},
+      {1.7324688f, std::sqrt((1.0f + 1.7324688f * 1.7324688f) / 0.75f)},
+      {2.0f, 2.0f + 0.577367f},
+  };
+  for (const Row &r : rows) {
+    Data d;
+    d.icon[iTIPO] = 1;
+    d.con[cKC] = r.KC;
+    Bench b(d);
+    b.e.initialise();
+    EXPECT_EQ(b.S(6), r.g * 1.8f) << r.KC;
+  }
+}
+
+TEST(AlstomHpc840, PilotConstantMustBePositive) {
+  for (int tipo : {1, 2}) {
+    Data d;
+    d.icon[iTIPO] = tipo;
+    d.con[cKA] = -0.5f;
+    Bench b(d);
+    b.e.initialise();
+    EXPECT_EQ(b.S(3), 9999.0f);
+    ASSERT_EQ(b.messages.size(), 1u);
+    EXPECT_EQ(b.messages[0], "*** ALSTOM_HPC840 en la barra     101 [PLANTA U1   13.800] unidad "
+                             "1  error de inicialización: KA =   -0.500  debe ser positivo!.");
+  }
+  // A static bridge without supply.
+  Data d;
+  d.con[21] = 0.0f; // KP
+  Bench b(d);
+  b.e.initialise();
+  EXPECT_EQ(b.S(3), 1.8f);
+  ASSERT_EQ(b.messages.size(), 1u);
+  EXPECT_EQ(b.messages[0], " ALSTOM_HPC840 en la barra     101 [PLANTA U1   13.800] unidad 1  "
+                           "error de inicialización: VB = 0.");
+}
+
+// ---- Regulator
+// ------------------------------------------------------------------------------------
+
+TEST(AlstomHpc840, ReferenceStepGivesProportionalJumpAndIntegralRamp) {
+  // Static stage with KP 1 and VE 1, KC 0 (FEX 1), KPU 10, TIU 1, KAD 1 and the bridge lag
+  // bypassed: a step of 0.01 in VREF makes p = 0.1, so EFD jumps by 0.1 and then rises by
+  // p/TIU = 0.1 per second.
+  Data d;
+  d.con[cKC] = 0.0f;
+  Bench b(d, 0.01f);
+  b.e.initialise();
+  const float VR0 = b.S(3);
+  EXPECT_EQ(VR0, 1.8f);
+  for (int i = 0; i < 10; ++i) b.e.step();
+  EXPECT_EQ(EFD(1), 1.8f);
+  VREF(1) += 0.01f;
+  for (int n = 1; n <= 200; ++n) {
+    b.e.step();
+    const float want = 1.8f + 0.1f + 0.1f * 0.01f * static_cast<float>(n - 1);
+    ASSERT_NEAR(EFD(1), want, 2e-5f) << "step " << n;
+  }
+}
+
+TEST(AlstomHpc840, IntegratorClearedAboveTwoTenthsOfError) {
+  // An error of exactly 0.2 (the single-precision value) keeps the integrator; the next float
+  // above clears it in that step.
+  Data d;
+  d.con[cVREFmin] = 0.0f;
+  const float S0 = 0.375f - 0.2f; // exact: VREF - S0 is 0.2f
+  for (bool above : {false, true}) {
+    Bench b(d, 0.01f);
+    b.e.initialise();
+    const float S2 = b.S(2);
+    ECOMP(1) = S0;
+    VREF(1) = above ? std::nextafter(0.375f, 1.0f) : 0.375f;
+    b.e.step();
+    if (above) {
+      EXPECT_EQ(b.S(2), 0.0f);
+      EXPECT_EQ(b.dS(2), 0.0f);
+    } else {
+      EXPECT_EQ(b.dS(2), 10.0f * 0.2f);
+      EXPECT_EQ(b.S(2), S2 + 0.01f * 2.0f);
+    }
+  }
+}
+
+TEST(AlstomHpc840, ReactivePowerControlWalksTheReferenceUpToItsLimit) {
+  // A new set-point: the ramp S8 follows it at RQ, and the reference walks at DQU while S8 and
+  // the measured Q differ by more than QDB, but never past VREFmax.
+  Data d;
+  d.icon[iMVAR] = 1;
+  d.con[cDQU] = 0.5f;
+  Bench b(d, 0.01f);
+  b.e.initialise();
+  EXPECT_EQ(VREF(1), 1.0f);
+  b.V(0) = 0.8f;
+  b.e.step();
+  EXPECT_FLOAT_EQ(b.dS(8), 0.1f);
+  EXPECT_EQ(VREF(1), 1.0f); // S8 - Q = 0 in the first step
+  for (int i = 0; i < 20; ++i) b.e.step();
+  EXPECT_NEAR(VREF(1), 1.0f + 0.5f * 0.01f * 10.0f, 1e-5f); // from the 12th step on
+  for (int i = 0; i < 200; ++i) b.e.step();
+  EXPECT_EQ(VREF(1), 1.2f);
+  // With the control off the ramp still moves, the reference does not.
+  b.I(iMVAR) = 0;
+  b.V(0) = -0.5f;
+  for (int i = 0; i < 50; ++i) b.e.step();
+  EXPECT_EQ(VREF(1), 1.2f);
+  EXPECT_FLOAT_EQ(b.dS(8), -0.1f);
+}
+
+// ---- Stabilizer switch and the PSS blocking timer
+// --------------------------------------------------
+
+TEST(AlstomHpc840, BlockingRequestBlocksTheStabilizerUntilTpssoffAfterIt) {
+  // VOTHSG enters the reference only while the PSS state is positive: blocked, the error is
+  // -VOTHSG and the integrator runs down at KPU*VOTHSG/TIU.
+  Data d;
+  Bench b(d);
+  VOTHSG(1) = 0.01f;
+  b.e.initialise();
+  EXPECT_EQ(b.V(8), 9999.0f);
+  EXPECT_EQ(b.I(iPSS), 1);
+  b.step_to(1.0f);
+  EXPECT_EQ(b.dS(2), 0.0f);
+  b.e.step();    // the governor's derivative step at TIME 1.0 follows the exciter's
+  b.V(8) = 1.0f; // and writes its request time
+  b.e.step();    // the exciter's next derivative step blocks
+  EXPECT_EQ(b.I(iPSS), -1);
+  EXPECT_NEAR(b.dS(2), -0.1f, 1e-6f);
+  b.step_to(2.0f); // restored once TIME >= V8 + TPSSoff
+  EXPECT_EQ(b.I(iPSS), -1);
+  b.e.step();
+  EXPECT_EQ(b.I(iPSS), 1);
+  EXPECT_EQ(b.V(8), 9999.0f);
+  EXPECT_FLOAT_EQ(b.dS(2), 0.0f);
+  const std::vector<std::string> want = {event("PSS bloqueado", "  1.008"),
+                                         event("PSS restablecido", "  2.000")};
+  EXPECT_EQ(b.messages, want);
+}
+
+TEST(AlstomHpc840, StabilizerSwitchedByFilteredPower) {
+  // Below PSSon the stabilizer is switched off; at PSSon again it comes back. A request that
+  // arrives while it is off is restored only after TPSSoff, with the power at PSSon.
+  Data d;
+  Bench b(d);
+  b.e.initialise();
+  b.step_to(0.5f);
+  PELEC(1) = 0.1f; // the measured power follows at once (TP bypassed)
+  b.step_to(1.0f);
+  PELEC(1) = 0.2f; // exactly PSSon
+  b.step_to(1.5f);
+  EXPECT_EQ(b.I(iPSS), 1);
+  PELEC(1) = 0.1f;
+  b.step_to(2.0f);
+  b.V(8) = 2.0f;
+  b.step_to(2.5f);
+  PELEC(1) = 0.375f;
+  b.step_to(3.5f);
+  const std::vector<std::string> want = {
+      event("PSS desactivado", "  0.508"), event("PSS activado", "  1.008"),
+      event("PSS desactivado", "  1.508"), event("PSS restablecido", "  3.000")};
+  EXPECT_EQ(b.messages, want);
+  // The initial state: a negative value becomes 1, then -1 below PSSon; 0 stays with power.
+  struct Row {
+    int pss;
+    float p, want;
+  } rows[] = {{-1, 0.375f, 1}, {-1, 0.1f, -1}, {0, 0.375f, 0}, {1, 0.1f, -1}, {5, 0.375f, 5}};
+  for (const Row &r : rows) {
+    Data d2;
+    d2.icon[iPSS] = r.pss;
+    Bench b2(d2);
+    PELEC(1) = r.p;
+    b2.e.initialise();
+    EXPECT_EQ(b2.I(iPSS), r.want) << r.pss << " " << r.p;
+  }
+}
+
+// ---- Timed limiters -----------------------------------------------------------------------------
+
+TEST(AlstomHpc840, TimedLimitersActivateAndRelease) {
+  // TON 0.8 and T1 0.3 are used with 0.2 s added: 1.0 s of overload activates, 0.5 s of
+  // activity is needed before a release. The field-current measurement S7 is updated at the end
+  // of the derivative step, so the FCL sees a new field current one step later.
+  using Action = std::function<void(Bench &)>;
+  struct Row {
+    const char *name;
+    int on;
+    std::vector<std::pair<float, Action>> script;
+    std::vector<std::string> want;
+    std::function<void(Data &)> data;
+  } rows[] = {
+      {"FCL",
+       iFCL,
+       {{1.0f - 0.0078125f, [](Bench &) { XADIFD(1) = 2.2f; }},
+        {3.0f - 0.0078125f, [](Bench &) { XADIFD(1) = 1.8f; }}},
+       {event("FCL activado", "  2.000"), event("FCL desactivado", "  3.000")},
+       nullptr},
+      {"FCL heated",
+       iFCL,
+       {{1.0f - 0.0078125f, [](Bench &) { XADIFD(1) = 2.2f; }}},
+       {event("FCL activado", "  1.500")},
+       [](Data &d) { d.con[cFCL_TUP] = 0.1f; }},
+      {"SCL",
+       iSCL,
+       {{1.0f, [](Bench &b) { b.C(cSCL_IGN) = 0.5f; }},
+        {3.0f, [](Bench &b) { b.C(cSCL_IGN) = 1.1f; }}},
+       {event("SCL activado", "  2.000"), event("SCL desactivado", "  3.000")},
+       nullptr},
+      {"SCL held",
+       iSCL,
+       {{1.0f, [](Bench &b) { b.C(cSCL_IGN) = 0.5f; }},
+        {2.25f, [](Bench &b) { b.C(cSCL_IGN) = 1.1f; }}},
+       {event("SCL activado", "  2.000"), event("SCL desactivado", "  2.508")},
+       nullptr},
+      {"VHz",
+       iVHZ,
+       {{1.0f, [](Bench &) { ECOMP(1) = 1.2f; }}, {3.0f, [](Bench &) { ECOMP(1) = 1.0f; }}},
+       {event("VHz activado", "  2.000"), event("VHz desactivado", "  3.000")},
+       nullptr},
+      {"UEL",
+       iUEL,
+       {{1.0f, [](Bench &) { QELEC(1) = -0.5f; }}, {3.0f, [](Bench &) { QELEC(1) = 0.5f; }}},
+       {event("UEL activado", "  1.000"), event("UEL desactivado", "  3.000")},
+       nullptr},
+  };
+  for (Row &r : rows) {
+    Data d;
+    d.icon[r.on] = 1;
+    if (r.data) r.data(d);
+    Bench b(d);
+    b.e.initialise();
+    for (auto &[t, act] : r.script) {
+      b.step_to(t);
+      act(b);
+    }
+    b.step_to(4.0f);
+    EXPECT_EQ(b.messages, r.want) << r.name;
+  }
+}
+
+TEST(AlstomHpc840, LimitersDriveTheirGates) {
+  // Active, each limiter feeds its gate; idle, its inactive value; switched off, it never acts.
+  Data d;
+  for (int i : {iFCL, iSCL, iUEL, iVHZ}) d.icon[i] = 1;
+  Bench b(d);
+  b.e.initialise();
+  b.step_to(0.5f);
+  EXPECT_EQ(b.V(3), 10.0f);
+  EXPECT_EQ(b.V(4), 15.0f);
+  EXPECT_EQ(b.V(5), -15.0f);
+  EXPECT_EQ(b.V(6), 1.5f);
+  EXPECT_EQ(b.V(7), -10.0f);
+  b.C(cSCL_IGN) = 0.5f;
+  QELEC(1) = -0.5f;
+  b.step_to(2.0f);
+  b.e.step();
+  EXPECT_EQ(b.F(3), 1); // SCL active, under-excited: the max gate
+  EXPECT_EQ(b.V(4), 15.0f);
+  EXPECT_EQ(b.V(5), -1.0f * (0.5f - 0.625f));
+  EXPECT_EQ(b.F(5), 1); // UEL active
+  EXPECT_FLOAT_EQ(b.V(7), -1.0f * (-0.5f + 0.325f));
+  // The max gate wins over the error: p = max(V7, V5) whatever the reference.
+  EXPECT_FLOAT_EQ(b.dS(2), 0.175f);
+  // Switched off, an active limiter is released at once with its message.
+  b.I(iSCL) = 0;
+  b.e.step();
+  EXPECT_EQ(b.F(3), 0);
+  EXPECT_EQ(b.messages.back(), event("SCL desactivado", "  2.008"));
+}
+
+TEST(AlstomHpc840, ZeroThermalConstantsAndZeroVoltageStayFinite) {
+  // Heating and cooling constants of 0 add nothing to their integrators (no 0/0 at a field
+  // current exactly at its timed limit); a zero filtered voltage, which leaves the UEL's voltage
+  // exponent without a value, holds the active UEL and its gate input as they were.
+  Data d;
+  d.icon[iUEL] = 1;
+  d.con[cUEL_M] = 2.0f;
+  for (int n : {38, 39, 52, 53, 62, 63}) d.con[n] = 0.0f;
+  d.con[cFCL_IFN] = 1.8f; // eT = 0
+  Bench b(d);
+  b.e.initialise();
+  QELEC(1) = -0.5f;
+  b.step_to(0.5f);
+  for (int n : {9, 10, 13}) EXPECT_EQ(b.dS(n), 0.0f) << n;
+  ASSERT_EQ(b.F(5), 1);
+  const float V7 = b.V(7);
+  ECOMP(1) = 0.0f;
+  for (int i = 0; i < 20; ++i) {
+    b.e.step();
+    ASSERT_TRUE(std::isfinite(EFD(1)));
+    for (int n = 0; n < 14; ++n) ASSERT_TRUE(std::isfinite(b.dS(n)) && std::isfinite(b.S(n))) << n;
+  }
+  EXPECT_EQ(b.V(7), V7);
+  EXPECT_EQ(b.F(5), 1);
+}
+
+// ---- Slot confinement
+// ------------------------------------------------------------------------------
+
+TEST(AlstomHpc840, StaysInItsSlotOverALongRun) {
+  // Every stage, every limiter and the reactive-power control at work, with a blocking request,
+  // over 30 s: nothing is written outside the slot, EFD, VREF and the description cells.
+  for (int tipo : {0, 1, 2}) {
+    Data d;
+    d.icon[iTIPO] = tipo;
+    d.icon[iMVAR] = 1;
+    for (int i : {iFCL, iSCL, iUEL, iVHZ}) d.icon[i] = 1;
+    d.con[cTU] = d.con[cTR] = d.con[cTQ] = 0.05f;
+    Bench b(d);
+    b.e.confine = true;
+    b.e.initialise();
+    b.V(0) = 0.9f;
+    b.step_to(2.0f);
+    b.V(8) = TIME;
+    XADIFD(1) = 2.5f;
+    b.C(cSCL_IGN) = 0.5f;
+    b.step_to(10.0f);
+    ECOMP(1) = 1.2f;
+    QELEC(1) = -0.5f;
+    b.step_to(20.0f);
+    XADIFD(1) = 1.8f;
+    ECOMP(1) = 1.0f;
+    b.step_to(30.0f);
+    for (int mode : {5, 6, 7, 8, 0}) b.call(mode);
+    EXPECT_TRUE(b.e.violations.empty()) << tipo << ": " << b.e.violations.front();
+    EXPECT_TRUE(std::isfinite(EFD(1)));
+    EXPECT_FALSE(b.messages.empty());
+  }
+}
+
+// ---- Texts
+// ------------------------------------------------------------------------------------------
+
+namespace {
+
+std::string pad144(const std::string &t) { return t + std::string(144 - t.size(), ' '); }
+
+std::string joined(const std::vector<std::string> &lines) {
+  std::string s;
+  for (const std::string &l : lines) s += l + "\n";
+  return s;
+}
+
+} // namespace
+
+TEST(AlstomHpc840, DescriptionsFillTheirCells) {
+  const Library lib(ZOV_LIBRARY);
+  std::vector<std::string> cons, icons;
+  Engine::describe(lib.bind("ALSTOM_HPC840"), cons, icons);
+  ASSERT_EQ(cons.size(), 99u);
+  ASSERT_EQ(icons.size(), 7u);
+  EXPECT_EQ(cons[0], pad144("VREFmax [pu] Máxima referencia de tensión."));
+  EXPECT_EQ(cons[23], pad144("THETAP [º] Ángulo de la fuente de tensión."));
+  EXPECT_EQ(cons[32], pad144("S(E1) [pu] Factor de saturación en el punto 1 de la excitatriz "
+                             "principal."));
+  EXPECT_EQ(cons[67], pad144("VHz.F2 [pu] Punto F1 de la curva U vs F."));
+  EXPECT_EQ(cons[98], pad144("UEL.Q10 [pu] Punto Q10 de la curva Q vs P."));
+  EXPECT_EQ(icons[0], pad144("Tipo de excitatriz: 0 - Estática, 1 - Brushless PMG, 2 - Brushless "
+                             "autoexcitada."));
+  EXPECT_EQ(icons[6], pad144("VHz: 0-OFF, 1-ON."));
+  EXPECT_EQ(std::string("á").size(), 1u); // one byte each: the cells pad by bytes
+}
+
+TEST(AlstomHpc840, DataRecordShowsTheRunTimePssStateAndReadsBack) {
+  Data d;
+  d.icon[iFCL] = 1;
+  d.icon[iVHZ] = 1;
+  Bench b(d);
+  PELEC(1) = 0.1f; // below PSSon: the initialisation switches the stabilizer off
+  b.e.initialise();
+  b.call(6);
+  const std::vector<std::string> want = {
+      "    101 'USRMDL' 1  'ALSTOM_HPC840' 4 0    7 99 14 18",
+      "         0         0        -1         1         0",
+      "         0         1",
+      "   1.2000      0.80000       0.0000       10.000       1.0000    ",
+      "   0.0000       0.0000       10.000      -10.000       1.0000    ",
+      "   10.000      -10.000       0.0000       0.0000       1.0000    ",
+      "  -1.0000      0.10000       0.0000      0.10000E-01  0.10000E-01",
+      "   1.0000       0.0000       0.0000       0.0000       1.0000    ",
+      "   1.0000      0.10000      0.50000       1.0000       0.0000    ",
+      "  0.50000       3.0000      0.10000       4.0000      0.30000    ",
+      "   3.0000       2.0000       10.000       20.000      0.80000    ",
+      "  0.30000      0.80000      0.50000E-01  0.10000       100.00    ",
+      "   0.0000       1.0000      0.20000       1.0000       1.1000    ",
+      "   0.0000       10.000       20.000      0.80000      0.30000    ",
+      "  0.80000      0.20000E-01  0.50000E-01   1.0000      -1.0000    ",
+      "   0.0000       10.000       20.000      0.80000      0.30000    ",
+      "  0.90000       1.0000      0.95000       1.0500       1.0000    ",
+      "   1.1000       1.0500       1.1500       0.0000       0.0000    ",
+      "  0.80000      0.20000E-01  0.50000E-01  -1.0000       0.0000    ",
+      "  0.40000      0.10000      0.38000      0.20000      0.36000    ",
+      "  0.30000      0.34000      0.40000      0.32000      0.50000    ",
+      "  0.30000      0.60000      0.28000      0.70000      0.26000    ",
+      "  0.80000      0.24000      0.90000       0.0000    ",
+      "/",
+  };
+  EXPECT_EQ(b.report, want);
+  const std::vector<Record> r = parse_records(joined(b.report), "record");
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].model, "ALSTOM_HPC840");
+  EXPECT_EQ(r[0].type, 4);
+  EXPECT_EQ(r[0].icon, std::vector<int>({0, 0, -1, 1, 0, 0, 1}));
+  EXPECT_EQ(r[0].con, std::vector<float>(d.con + 1, d.con + 100));
+  EXPECT_EQ(std::vector<int>({r[0].ni, r[0].nc, r[0].ns, r[0].nv}),
+            std::vector<int>({7, 99, 14, 18}));
+}
+
+TEST(AlstomHpc840, DataCheckFlagsSuspiciousParameters) {
+  struct Row {
+    int con;
+    float value;
+    const char *line; // null: the rule passes
+  } rows[] = {
+      {cFCL_TON, -0.3f, " FCL.TON =     -0.1000"}, // tested as loaded, 0.2 s added
+      {cFCL_TON, -0.1f, nullptr},
+      {cUEL_P2, 0.0f, " UEL.P2 =      0.0000"},   // equal abscissae
+      {cUEL_Q10, 0.1f, " UEL.Q10 =      0.1000"}, // must be zero or negative
+      {cUEL_Q9, 0.1f, nullptr},
+      {cUEL_Q9, -0.1f, " UEL.Q9 =     -0.1000"},
+      {cVREFmin, 2.0f, nullptr},
+      {cVREFmin, 2.5f, " VREFMIN =      2.5000"},
+      {6, 0.1f, " KFU =      0.1000"},
+      {cTU, -0.05f, " TU =     -0.0500"},
+  };
+  for (const Row &r : rows) {
+    Data d;
+    d.con[r.con] = r.value;
+    Bench b(d);
+    b.call(7);
+    if (!r.line) {
+      EXPECT_EQ(b.report,
+                std::vector<std::string>(
+                    {"", " ALSTOM_HPC840 en la barra     101 [PLANTA U1   13.800] máquina 1  no "
+                         "se detectaron parámetros sospechosos."}))
+          << r.con;
+      continue;
+    }
+    ASSERT_GE(b.report.size(), 8u);
+    EXPECT_EQ(std::vector<std::string>(b.report.begin(), b.report.begin() + 4),
+              std::vector<std::string>({"", "", " BUS    101  MACHINE 1 :", r.line}))
+        << r.con;
+    // The full report follows.
+    EXPECT_EQ(b.report[4], "");
+    EXPECT_EQ(b.report[6], " ** ALSTOM_HPC840 **  BUS X-- NAME --X BASEKV MC    I C O N S     C O "
+                           "N S     S T A T E S     V A R S");
+  }
+  // Two failures: one header, the lines in CON order; DOCUHD = 1 silences the check.
+  Data d;
+  d.con[cUEL_Q10] = 0.1f;
+  d.con[cTU] = -0.05f;
+  Bench b(d);
+  b.call(9);
+  EXPECT_EQ(std::vector<std::string>(b.report.begin(), b.report.begin() + 5),
+            std::vector<std::string>({"", "", " BUS    101  MACHINE 1 :", " TU =     -0.0500",
+                                      " UEL.Q10 =      0.1000"}));
+  b.report.clear();
+  b.e.docuhd = 1;
+  b.call(7);
+  b.call(5);
+  EXPECT_TRUE(b.report.empty());
+}
+
+TEST(AlstomHpc840, ParameterReportLayout) {
+  Data d;
+  Bench b(d);
+  b.call(5);
+  ASSERT_EQ(b.report.size(), 87u);
+  const std::vector<std::string> head = {
+      "",
+      "",
+      " ** ALSTOM_HPC840 **  BUS X-- NAME --X BASEKV MC    I C O N S     C O N S     S T A T E S   "
+      "  V A R S",
+      "                      101 PLANTA U1    13.800 1       1-7           1-99          1-14     "
+      "     1-18    ",
+      "",
+      "- REGULADOR DE TENSIÓN",
+      "     VREFmax   VREFmin   TU        KPU       TIU       KFU       TFU",
+      "     1.200     0.800     0.000    10.000     1.000     0.000     0.000",
+      "",
+  };
+  EXPECT_EQ(std::vector<std::string>(b.report.begin(), b.report.begin() + 9), head);
+  const std::vector<std::string> curve = {"-  PUNTOS F vs Umax  -",
+                                          "----------------------",
+                                          "     0.900     1.000",
+                                          "     0.950     1.050",
+                                          "     1.000     1.100",
+                                          "     1.050     1.150",
+                                          ""};
+  EXPECT_EQ(std::vector<std::string>(b.report.begin() + 46, b.report.begin() + 53), curve);
+  const std::vector<std::string> tail = {
+      "- PSS: 0 - No, 1 - Si",
+      "     PSS_ON",
+      "     1",
+      "",
+      "- ACTIVACION DE LIMITADORES",
+      "       FCL       SCL       UEL       VHz",
+      "         0         0         0         0",
+      "",
+      std::string(80, '-'),
+  };
+  EXPECT_EQ(std::vector<std::string>(b.report.end() - 9, b.report.end()), tail);
+}

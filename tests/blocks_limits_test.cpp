@@ -1,0 +1,200 @@
+// The limiting blocks: clamps in both orders, the non-windup clamp in its four forms, rate-limited
+// tracking in its variants and the two deadbands, at their edges.
+#include <gtest/gtest.h>
+
+#include "blocks/limits.h"
+#include "tests/blocks_bench.h"
+
+using namespace zov;
+using zov::test::BlockBench;
+
+namespace {
+
+constexpr int k = 2;
+constexpr float kOldStore = 9.0f; // a STORE value that shows whether the clamp wrote it
+
+enum class Form { Inclusive, Strict, NoElse, NoStore };
+
+float clamp_by(Form f, float lo, float hi) {
+  switch (f) {
+  case Form::Inclusive:
+    return clamp_state(k, lo, hi);
+  case Form::Strict:
+    return clamp_state_strict(k, lo, hi);
+  case Form::NoElse:
+    return clamp_state_no_else(k, lo, hi);
+  case Form::NoStore:
+    return clamp_state_no_store(k, lo, hi);
+  }
+  return 0.0f;
+}
+
+} // namespace
+
+TEST(BlocksLimits, ClampOrders) {
+  struct Row {
+    float x, lo, hi, low_wins, high_wins;
+  } rows[] = {
+      {0.5f, 0.0f, 1.0f, 0.5f, 0.5f},  {2.0f, 0.0f, 1.0f, 1.0f, 1.0f},
+      {-1.0f, 0.0f, 1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 1.0f, 1.0f, 1.0f},
+      {0.5f, 1.0f, 0.0f, 1.0f, 0.0f}, // lo > hi: the named bound wins
+      {5.0f, 1.0f, 0.0f, 1.0f, 0.0f},  {-5.0f, 1.0f, 0.0f, 1.0f, 0.0f},
+  };
+  for (const Row &r : rows) {
+    EXPECT_EQ(clamp_low_wins(r.x, r.lo, r.hi), r.low_wins) << r.x << " " << r.lo << " " << r.hi;
+    EXPECT_EQ(clamp_high_wins(r.x, r.lo, r.hi), r.high_wins) << r.x << " " << r.lo << " " << r.hi;
+  }
+  EXPECT_EQ(fmin2(1.0f, 2.0f), 1.0f);
+  EXPECT_EQ(fmax2(1.0f, 2.0f), 2.0f);
+}
+
+TEST(BlocksLimits, NonWindupClamp) {
+  // From STATE = x, STORE = 9 (to see its write) and DSTATE = d.
+  struct Row {
+    Form form;
+    float lo, hi, x, d;
+    float state, store, dstate;
+  } rows[] = {
+      // At exactly hi: clamped and a positive derivative removed; strict: left alone.
+      {Form::Inclusive, 0.0f, 1.0f, 1.0f, 0.5f, 1.0f, 1.0f, 0.0f},
+      {Form::Inclusive, 0.0f, 1.0f, 1.0f, -0.5f, 1.0f, 1.0f, -0.5f},
+      {Form::Strict, 0.0f, 1.0f, 1.0f, 0.5f, 1.0f, kOldStore, 0.5f},
+      {Form::NoElse, 0.0f, 1.0f, 1.0f, 0.5f, 1.0f, 1.0f, 0.0f},
+      {Form::NoStore, 0.0f, 1.0f, 1.0f, 0.5f, 1.0f, kOldStore, 0.0f},
+      // Beyond the bounds.
+      {Form::Inclusive, 0.0f, 1.0f, 1.2f, 0.5f, 1.0f, 1.0f, 0.0f},
+      {Form::Strict, 0.0f, 1.0f, 1.2f, 0.5f, 1.0f, 1.0f, 0.0f},
+      {Form::Inclusive, 0.0f, 1.0f, -0.2f, -0.5f, 0.0f, 0.0f, 0.0f},
+      {Form::Inclusive, 0.0f, 1.0f, -0.2f, 0.5f, 0.0f, 0.0f, 0.5f},
+      {Form::Strict, 0.0f, 1.0f, -0.2f, -0.5f, 0.0f, 0.0f, 0.0f},
+      {Form::NoStore, 0.0f, 1.0f, -0.2f, -0.5f, 0.0f, kOldStore, 0.0f},
+      // At exactly lo.
+      {Form::Inclusive, 0.0f, 1.0f, 0.0f, -0.5f, 0.0f, 0.0f, 0.0f},
+      {Form::Strict, 0.0f, 1.0f, 0.0f, -0.5f, 0.0f, kOldStore, -0.5f},
+      // Inside.
+      {Form::Inclusive, 0.0f, 1.0f, 0.5f, 0.5f, 0.5f, kOldStore, 0.5f},
+      {Form::NoElse, 0.0f, 1.0f, 0.5f, -0.5f, 0.5f, kOldStore, -0.5f},
+      // lo > hi: upper first with else gives hi for x >= hi and lo below; without else lo always.
+      {Form::Inclusive, 1.0f, 0.0f, 0.5f, 0.5f, 0.0f, 0.0f, 0.0f},
+      {Form::Inclusive, 1.0f, 0.0f, -0.5f, -0.5f, 1.0f, 1.0f, 0.0f},
+      {Form::Strict, 1.0f, 0.0f, 0.5f, 0.5f, 0.0f, 0.0f, 0.0f},
+      {Form::Strict, 1.0f, 0.0f, -0.5f, -0.5f, 1.0f, 1.0f, 0.0f},
+      {Form::NoElse, 1.0f, 0.0f, 0.5f, 0.5f, 1.0f, 1.0f, 0.0f},
+      {Form::NoElse, 1.0f, 0.0f, -0.5f, 0.5f, 1.0f, 1.0f, 0.5f},
+      {Form::NoStore, 1.0f, 0.0f, 0.5f, 0.5f, 1.0f, kOldStore, 0.0f},
+      {Form::NoStore, 1.0f, 0.0f, -0.5f, 0.5f, 1.0f, kOldStore, 0.5f},
+  };
+  for (const Row &r : rows) {
+    BlockBench b;
+    b.set(k, r.x, kOldStore, r.d);
+    const float y = clamp_by(r.form, r.lo, r.hi);
+    const int form = static_cast<int>(r.form);
+    EXPECT_EQ(y, r.state) << "form " << form << " x " << r.x << " lo " << r.lo;
+    EXPECT_EQ(STATE(k), r.state) << "form " << form << " x " << r.x << " lo " << r.lo;
+    EXPECT_EQ(STORE(k), r.store) << "form " << form << " x " << r.x << " lo " << r.lo;
+    EXPECT_EQ(DSTATE(k), r.dstate) << "form " << form << " x " << r.x << " lo " << r.lo;
+  }
+}
+
+TEST(BlocksLimits, RateLimitedTracking) {
+  // From x = 0.2 with DELT = 0.01.
+  enum Variant { Plain, Target, NoUnlimited, TwoDelt, Signed };
+  const float x = 0.2f;
+  struct Row {
+    Variant v;
+    float r, R, extra; // extra: the target, or Rmin of the signed form (R is then Rmax)
+    float dstate, state_after_call;
+  } rows[] = {
+      {Plain, 1.0f, 5.0f, 0, 5.0f, x},
+      {Plain, 1.0f, 100.0f, 0, (1.0f - x) / 0.01f, x},
+      {Plain, -1.0f, 5.0f, 0, -5.0f, x},
+      {Plain, 1.0f, 0.0f, 0, 0.0f, 1.0f}, // no limit: at the reference in the same call
+      {Plain, -1.0f, 0.0f, 0, 0.0f, -1.0f},
+      {Plain, 1.0f, -5.0f, 0, 5.0f, x}, // a negative rate lets the lower bound win
+      {Plain, -1.0f, -5.0f, 0, 5.0f, x},
+      {Target, 1.0f, 0.0f, 1.5f, 0.0f, 1.5f},
+      {Target, 1.0f, 5.0f, 1.5f, 5.0f, x},
+      {NoUnlimited, 1.0f, 0.0f, 0, 0.0f, x}, // R = 0 holds
+      {NoUnlimited, 1.0f, 5.0f, 0, 5.0f, x},
+      {TwoDelt, 1.0f, 100.0f, 0, (1.0f - x) / (0.01f + 0.01f), x},
+      {TwoDelt, 1.0f, 5.0f, 0, 5.0f, x},
+      {TwoDelt, 1.0f, 0.0f, 0, 0.0f, x},
+      {Signed, 1.0f, 3.0f, -2.0f, 3.0f, x},
+      {Signed, -1.0f, 3.0f, -2.0f, -2.0f, x},
+      {Signed, 0.3f, 3.0f, -2.0f, (0.3f - x) / 0.1f, x},
+      {Signed, 1.0f, 0.0f, -0.0f, 0.0f, 1.0f}, // |Rmin| + |Rmax| = 0: no limit
+      {Signed, 1.0f, 0.0f, -2.0f, 0.0f, x},    // only one bound zero: limited
+  };
+  for (const Row &r : rows) {
+    BlockBench b(0.01f);
+    b.set(k, x, x, 7.0f);
+    float d = 0.0f;
+    switch (r.v) {
+    case Plain:
+      d = track(k, r.r, r.R);
+      break;
+    case Target:
+      d = track(k, r.r, r.R, r.extra);
+      break;
+    case NoUnlimited:
+      d = track_no_unlimited(k, r.r, r.R);
+      break;
+    case TwoDelt:
+      d = track_2delt(k, r.r, r.R);
+      break;
+    case Signed:
+      d = track_signed(k, r.r, 0.1f, r.extra, r.R);
+      break;
+    }
+    EXPECT_EQ(d, r.dstate) << "variant " << r.v << " r " << r.r << " R " << r.R;
+    EXPECT_EQ(DSTATE(k), r.dstate) << "variant " << r.v << " r " << r.r << " R " << r.R;
+    EXPECT_EQ(STATE(k), r.state_after_call) << "variant " << r.v << " R " << r.R;
+    EXPECT_EQ(STORE(k), r.state_after_call) << "variant " << r.v << " R " << r.R;
+    b.advance();
+    EXPECT_EQ(STATE(k), r.state_after_call + 0.01f * r.dstate) << "variant " << r.v;
+  }
+}
+
+TEST(BlocksLimits, Deadbands) {
+  struct Row {
+    float x, B, inclusive, strict;
+  } rows[] = {
+      {0.5f, 0.1f, 0.5f - 0.1f, 0.5f - 0.1f},
+      {0.1f, 0.1f, 0.0f, 0.0f}, // the edges give 0
+      {-0.1f, 0.1f, 0.0f, 0.0f},
+      {0.05f, 0.1f, 0.0f, 0.0f},
+      {-0.5f, 0.1f, -0.5f + 0.1f, -0.5f + 0.1f},
+      {0.3f, 0.0f, 0.3f, 0.3f}, // B = 0 passes x
+      {-0.3f, 0.0f, -0.3f, -0.3f},
+      {0.0f, 0.0f, 0.0f, 0.0f},
+      {-0.1f, -0.1f, 0.0f, -0.2f}, // a negative band: the tests' strictness matters
+  };
+  for (const Row &r : rows) {
+    EXPECT_EQ(deadband(r.x, r.B), r.inclusive) << r.x << " " << r.B;
+    EXPECT_EQ(deadband_strict(r.x, r.B), r.strict) << r.x << " " << r.B;
+  }
+  const float B = 0.01f;
+  struct Speed {
+    float speed, y;
+  } speeds[] = {
+      {0.0f, 1.0f},
+      {0.005f, 1.0f},
+      {-0.005f, 1.0f},
+      {B, (1.0f - B) + B}, // x = 1 + B exactly: inclusive
+      {-B, (1.0f + B) + -B},
+      {0.02f, (1.0f - B) + 0.02f},
+      {-0.02f, (1.0f + B) + -0.02f},
+  };
+  for (const Speed &s : speeds) EXPECT_EQ(deadband_to_1(s.speed, B), s.y) << s.speed;
+  struct Abs {
+    float V, y;
+  } abs_speeds[] = {
+      {1.0f, 1.0f},
+      {1.005f, 1.0f},
+      {1.0f + B, (1.0f + B) - B},
+      {1.0f - B, (1.0f - B) + B},
+      {1.02f, 1.02f - B},
+      {0.98f, 0.98f + B},
+  };
+  for (const Abs &a : abs_speeds) EXPECT_EQ(deadband_to_1_abs(a.V, B), a.y) << a.V;
+}
