@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
+#include <cstdio>
 #include <functional>
+#include <set>
 #include <sstream>
 
 #include "standin/standin.h"
@@ -69,8 +70,35 @@ std::string governor_record(const std::vector<float> &con, int modo, int np) {
   return r.str();
 }
 
-std::string exciter_record(const std::string &name) {
-  return "101 'USRMDL' 1  '" + name + "' 4 0 0 1 0 9  0 /\n";
+// The unit's exciter: an ALSTOM_HPC840 with its limiters off, its stabilizer on above 0.2 pu
+// and a 5 s power filter, restoring the stabilizer TPSSoff after the last blocking request; or the
+// small test exciter of another name.
+std::string exciter_record(const std::string &name, float TPSSoff) {
+  if (name != "ALSTOM_HPC840") return "101 'USRMDL' 1  '" + name + "' 4 0 0 1 0 9  0 /\n";
+  const float c[99] = {
+      // voltage regulator
+      1.2f, 0.8f, 0.0f, 10.0f, 1.0f, 0.0f, 0.0f, 10.0f, -10.0f, 1.0f, 10.0f, -10.0f, 0.0f, 0.0f,
+      // reactive-power control
+      1.0f, -1.0f, 0.1f, 0.0f, 0.01f, 0.01f,
+      // exciter
+      1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.1f, 0.5f, 1.0f, 0.0f, 0.5f, 3.0f, 0.1f, 4.0f, 0.3f,
+      // field-current limiter
+      3.0f, 2.0f, 10.0f, 20.0f, 0.8f, 0.3f, 0.8f, 0.05f, 0.1f, 100.0f, 0.0f, 1.0f,
+      // stabilizer switch: PSSon, TPSSoff
+      0.2f, TPSSoff,
+      // stator-current limiter
+      1.1f, 0.0f, 10.0f, 20.0f, 0.8f, 0.3f, 0.8f, 0.02f, 0.05f, 1.0f, -1.0f,
+      // volts per hertz
+      0.0f, 10.0f, 20.0f, 0.8f, 0.3f, 0.9f, 1.0f, 0.95f, 1.05f, 1.0f, 1.1f, 1.05f, 1.15f,
+      // power filter TP, under-excitation limiter
+      5.0f, 0.0f, 0.8f, 0.02f, 0.05f, -1.0f, 0.0f, 0.4f, 0.1f, 0.38f, 0.2f, 0.36f, 0.3f, 0.34f,
+      0.4f, 0.32f, 0.5f, 0.3f, 0.6f, 0.28f, 0.7f, 0.26f, 0.8f, 0.24f, 0.9f, 0.0f};
+  std::ostringstream r;
+  r.precision(9);
+  r << "101 'USRMDL' 1  'ALSTOM_HPC840' 4 0 7 99 14 18  0 0 1 0 0 0 0\n";
+  for (float v : c) r << " " << v;
+  r << " /\n";
+  return r.str();
 }
 
 struct Options {
@@ -78,8 +106,9 @@ struct Options {
   int modo = 1;
   int np = 9;
   std::string exciter = "ALSTOM_HPC840";
-  float mw = 75.0f;  // initial electrical power
-  float gate = 0.5f; // the plant's preset gate
+  float TPSSoff = 10.0f; // the exciter's restoring time
+  float mw = 75.0f;      // initial electrical power
+  float gate = 0.5f;     // the plant's preset gate
   std::set<std::string> failing;
   bool confine = false;
 };
@@ -105,7 +134,7 @@ struct Bench {
     m.p = o.mw;
     c.machines = {m};
     std::string text = governor_record(o.con, o.modo, o.np);
-    if (!o.exciter.empty()) text += exciter_record(o.exciter);
+    if (!o.exciter.empty()) text += exciter_record(o.exciter, o.TPSSoff);
     c.records = parse_records(text, "test");
     e.report = [this](const std::string &l) { report.push_back(l); };
     e.progress = [this](const std::string &l) { progress.push_back(l); };
@@ -200,6 +229,7 @@ TEST(ALSTOM_HPC640, InitialisationStatesByPowerAndBus) {
 TEST(ALSTOM_HPC640, ParkedGovernorLeavesThePresetGate) {
   Options o;
   o.mw = -0.2f; // below -0.001 on the system base
+  o.exciter = "";
   Bench b(o);
   b.initialise();
   ASSERT_EQ(b.state(), 2);
@@ -244,8 +274,13 @@ TEST(ALSTOM_HPC640, LoadDebounceSwitchesAfterExactlyAtLeastOneTenth) {
   EXPECT_EQ(b.state(), 1); // the exciter name test at the switch
 }
 
+// The road of a load rejection: the disturbance gains switch on, the feed-forward ramp moves and
+// the governor asks the unit's ALSTOM_HPC840 to block its stabilizer in every derivative step
+// until the load debounce has turned the state to no load; the exciter blocks its stabilizer and
+// restores it TPSSoff (1 s) after the last request; the gate closes.
 TEST(ALSTOM_HPC640, LoadRejectionWithDisturbanceModeBlocksThePss) {
   Options o;
+  o.TPSSoff = 1.0f;
   o.confine = true;
   Bench b(o);
   load_rejection(b);
@@ -253,9 +288,11 @@ TEST(ALSTOM_HPC640, LoadRejectionWithDisturbanceModeBlocksThePss) {
   const float preset = b.V(3);
   float cell = b.blocking_timer();
   ASSERT_EQ(cell, 9999.0f);
-  int requests = 0, first_no_load = -1, last_request = -1;
+  std::vector<float> times;
+  int requests = 0, first_no_load = -1, first_request = -1, last_request = -1, restored = -1;
   for (int i = 0; i < 400; ++i) {
     const float t = TIME; // the derivative step's TIME
+    times.push_back(t);
     const float g = b.S(7);
     b.step();
     if (b.state() == 0 && first_no_load < 0) first_no_load = i;
@@ -263,7 +300,12 @@ TEST(ALSTOM_HPC640, LoadRejectionWithDisturbanceModeBlocksThePss) {
       EXPECT_EQ(b.blocking_timer(), t) << "step " << i;
       cell = t;
       ++requests;
+      if (first_request < 0) first_request = i;
       last_request = i;
+    } else if (cell != 9999.0f && t >= cell + 1.0f) { // the exciter restores its stabilizer
+      EXPECT_EQ(b.blocking_timer(), 9999.0f) << "step " << i;
+      cell = 9999.0f;
+      restored = i;
     } else {
       EXPECT_EQ(b.blocking_timer(), cell) << "step " << i;
     }
@@ -272,14 +314,25 @@ TEST(ALSTOM_HPC640, LoadRejectionWithDisturbanceModeBlocksThePss) {
   }
   EXPECT_GT(requests, 3);
   ASSERT_GT(first_no_load, 100);
-  EXPECT_LE(first_no_load, 111);
+  EXPECT_LE(first_no_load, 111); // the 0.1 s debounce
+  EXPECT_EQ(requests, last_request - first_request + 1);
   EXPECT_LT(last_request, first_no_load);
+  ASSERT_GT(restored, 0);
   EXPECT_LT(b.V(3), preset);
   EXPECT_EQ(b.flag(), 1);
-  ASSERT_EQ(b.progress.size(), 2u);
-  EXPECT_EQ(b.progress[0], "");
-  EXPECT_EQ(b.progress[1], " ALSTOM_HPC640 en la barra     101 [CENTRAL     13.800] unidad 1  "
-                           "modo disturbio activado a los   1.010 s.");
+  auto at = [&](int i) {
+    char t[16];
+    std::snprintf(t, sizeof t, "%7.3f", static_cast<double>(times[static_cast<size_t>(i)]));
+    return std::string(t);
+  };
+  const std::string bus = " en la barra     101 [CENTRAL     13.800] unidad 1 ";
+  EXPECT_EQ(
+      b.progress,
+      (std::vector<std::string>{
+          "", " ALSTOM_HPC640" + bus + " modo disturbio activado a los " + at(101) + " s.", "",
+          " ALSTOM_HPC840" + bus + " PSS bloqueado a los " + at(first_request + 1) + " s.", "",
+          " ALSTOM_HPC840" + bus + " PSS restablecido a los " + at(restored) + " s."}));
+  EXPECT_EQ(at(101), "  1.010");
   EXPECT_TRUE(b.e.violations.empty()) << b.e.violations.front();
 }
 

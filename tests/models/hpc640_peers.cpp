@@ -1,10 +1,7 @@
-// Exciters for the governor ALSTOM_HPC640's tests: the smallest exciter whose VAR block holds a
-// PSS blocking timer in VAR(L+8), which it idles (9999.0) in its initialisation and otherwise
-// leaves alone, so that a test sees every request the governor writes into it.
-//   HPC640_PEER_EXC  an exciter of another name, which must never receive a request;
-//   ALSTOM_HPC840    the same exciter under the name that the governor sends its requests to,
-//                    for builds that do not yet hold the real model of that name (the engine
-//                    binds a name from the model library first, so the real model wins).
+// An exciter for the governor ALSTOM_HPC640's tests, of another name than the one the governor
+// sends its PSS blocking requests to: the smallest exciter whose VAR block has a cell VAR(L+8),
+// which it idles (9999.0) in its initialisation and otherwise leaves alone, so that a test sees
+// any write the governor would make into it.
 #include "library/export.h"
 
 namespace {
@@ -27,21 +24,6 @@ const zov::Model kPeer{"HPC640_PEER_EXC",
                        nullptr,
                        nullptr};
 
-const zov::Model kHpc840{"ALSTOM_HPC840",
-                         zov::kExciter,
-                         {0, 1, 0, 9},
-                         zov::Dispatch::DescriptionsFirst,
-                         zov::Guard::OffLineReturn,
-                         false,
-                         idle_timer,
-                         nullptr,
-                         nullptr,
-                         nullptr,
-                         nullptr,
-                         nullptr,
-                         nullptr};
-
 } // namespace
 
 ZOV_ROUTINE(HPC640_PEER_EXC, kPeer)
-ZOV_ROUTINE(ALSTOM_HPC840, kHpc840)
