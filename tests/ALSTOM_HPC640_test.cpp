@@ -692,3 +692,13 @@ TEST(ALSTOM_HPC640, ParameterDescriptions) {
   EXPECT_EQ(icons[1], cell("NP Cantidad de puntos G vs GC."));
   for (const std::string &t : cons) EXPECT_EQ(t.size(), 144u);
 }
+
+TEST(ALSTOM_HPC640, DescriptionsWithoutACase) {
+  // The guard-first form reads its slot's start indices before it answers MODE 8.
+  Library lib{ZOV_LIBRARY};
+  Engine e;
+  std::vector<std::string> cons, icons;
+  Engine::describe(lib.bind("ALSTOM_HPC640"), cons, icons);
+  EXPECT_EQ(cons.size(), 66u);
+  EXPECT_EQ(icons.size(), 2u);
+}
