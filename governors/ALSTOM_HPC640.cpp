@@ -51,8 +51,8 @@ struct Params {
   const float TRATE, TP, TI, ep, RP, RFF, Pmin, Pmax, BM;
   const float bgp_v, bgi_v, bgd_v, bgp_c, bgi_c, bgd_c, bgp_d, bgi_d, bgd_d;
   const float APMAX, APMIN, KPG, TDG, KPSV, TDSV, VOP, VCL, GMAX, GMIN;
-  const Curve FF; // FF vs P: P_i, FF_i
-  const Curve G;  // G vs GC: G_i, GC_i
+  const Curve FFvsP; // P_i, FF_i
+  const Curve GvsGC; // G_i, GC_i
   const int modo, NP;
 
   explicit Params(const Slot &s)
@@ -61,13 +61,13 @@ struct Params {
         bgi_v(s.con(10)), bgd_v(s.con(11)), bgp_c(s.con(12)), bgi_c(s.con(13)), bgd_c(s.con(14)),
         bgp_d(s.con(15)), bgi_d(s.con(16)), bgd_d(s.con(17)), APMAX(s.con(18)), APMIN(s.con(19)),
         KPG(s.con(20)), TDG(s.con(21)), KPSV(s.con(22)), TDSV(s.con(23)), VOP(s.con(24)),
-        VCL(s.con(25)), GMAX(s.con(26)), GMIN(s.con(27)), FF(pairs(&s.con(kFFCurve))),
-        G(pairs(&s.con(kGateCurve))), modo(s.icon(kModoDisturbio)), NP(s.icon(kNP)) {}
+        VCL(s.con(25)), GMAX(s.con(26)), GMIN(s.con(27)), FFvsP(pairs(&s.con(kFFCurve))),
+        GvsGC(pairs(&s.con(kGateCurve))), modo(s.icon(kModoDisturbio)), NP(s.icon(kNP)) {}
 
-  float ff(float p) const { return fixed_table(FF, kFFPoints, p); }
-  float ff_inverse(float f) const { return fixed_table(inverse(FF), kFFPoints, f); }
-  float gc(float g) const { return clamped_table(G, NP, kGatePairs, g); }
-  float g_of_gc(float gc) const { return clamped_table(inverse(G), NP, kGatePairs, gc); }
+  float ff(float p) const { return fixed_table(FFvsP, kFFPoints, p); }
+  float ff_inverse(float f) const { return fixed_table(inverse(FFvsP), kFFPoints, f); }
+  float gc(float g) const { return clamped_table(GvsGC, NP, kGatePairs, g); }
+  float g_of_gc(float gc) const { return clamped_table(inverse(GvsGC), NP, kGatePairs, gc); }
 };
 
 bool loaded(int state) { return state == kLoadedHpc840 || state == kLoadedOther; }
@@ -249,11 +249,12 @@ void derivative(const Slot &s) {
   // Opening limiter, gate speed limits and servo.
   const float a = clamp_low_wins(s.var(V2), p.APMIN, p.APMAX);
   s.dstate(S7) = clamp_low_wins(s.state(S6), p.VCL, p.VOP);
-  const float G = clamp_state(s.k(S7), p.GMIN, p.GMAX);
-  s.dstate(S6) =
-      ((p.TDSV / DELT + 1.0f) * p.KPSV) * (((p.TDG / DELT + 1.0f) * p.KPG) * (a - G) - s.state(S6));
+  const float gate = clamp_state(s.k(S7), p.GMIN, p.GMAX);
+  s.dstate(S6) = ((p.TDSV / DELT + 1.0f) * p.KPSV) *
+                 (((p.TDG / DELT + 1.0f) * p.KPG) * (a - gate) - s.state(S6));
 
-  s.var(V3) = p.gc(G);
+  // The plant gate, handed to the hydraulic plant model.
+  s.var(V3) = p.gc(gate);
 }
 
 // ---- MODE 3 -------------------------------------------------------------------------------

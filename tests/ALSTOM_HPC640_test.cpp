@@ -242,6 +242,14 @@ TEST(ALSTOM_HPC640, ParkedGovernorLeavesThePresetGate) {
   for (int i = 0; i < 10; ++i) b.step();
   EXPECT_EQ(b.V(3), 0.5f);
   EXPECT_EQ(b.V(0), 0.0f);
+  // A new initialisation of the loaded unit: its MODE 4 still finds the state of the last
+  // MODE 1 (parked) and counts nothing; its MODE 1 takes the unit on load.
+  PELEC(1) = 0.75f;
+  NINTEG = 0;
+  b.e.call(*b.gov, 4);
+  EXPECT_EQ(NINTEG, 0);
+  b.e.call(*b.gov, 1);
+  EXPECT_EQ(b.state(), 1);
 }
 
 TEST(ALSTOM_HPC640, LoadDebounceSwitchesAfterExactlyAtLeastOneTenth) {
