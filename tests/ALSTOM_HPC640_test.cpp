@@ -249,7 +249,7 @@ TEST(ALSTOM_HPC640, ParkedGovernorLeavesThePresetGate) {
   b.e.call(*b.gov, 4);
   EXPECT_EQ(NINTEG, 0);
   b.e.call(*b.gov, 1);
-  EXPECT_EQ(b.state(), 1);
+  EXPECT_EQ(b.state(), -1); // loaded, with no exciter on the machine
 }
 
 TEST(ALSTOM_HPC640, LoadDebounceSwitchesAfterExactlyAtLeastOneTenth) {
