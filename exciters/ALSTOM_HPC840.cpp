@@ -24,7 +24,7 @@
 namespace zov {
 namespace {
 
-// ---- Parameters -------------------------------------------------------------------------------
+// ---- Parameters ---------------------------------------------------------------------------------
 
 // The limiter times that the regulator uses with 0.2 s added.
 constexpr float kTimeAdded = 0.2f;
@@ -57,22 +57,72 @@ struct Params {
 Params load(const Slot &s) {
   auto c = [&s](int n) { return s.con(n - 1); };              // CON n, counted from 1
   auto t = [&s](int n) { return s.con(n - 1) + kTimeAdded; }; // a time loaded +0.2 s
-  Params p;
-  p.VREFmax = c(1), p.VREFmin = c(2), p.TU = c(3), p.KPU = c(4), p.TIU = c(5), p.KFU = c(6);
-  p.TFU = c(7), p.INTmax = c(8), p.INTmin = c(9), p.KAD = c(10), p.VRmax = c(11);
-  p.VRmin = c(12), p.TR = c(13), p.TIF = c(14);
-  p.QREFmax = c(15), p.QREFmin = c(16), p.RQ = c(17), p.TQ = c(18), p.QDB = c(19), p.DQU = c(20);
-  p.KP = c(21), p.KI = c(22), p.XL = c(23), p.THETAP = c(24), p.KA = c(25), p.KB = c(26);
-  p.KC = c(27), p.KD = c(28), p.KE = c(29), p.KF = c(30), p.TE = c(31), p.E1 = c(32);
-  p.SE1 = c(33), p.E2 = c(34), p.SE2 = c(35);
-  p.fcl = {c(36), c(37), c(38), c(39), t(40), t(41), t(42), c(43), c(44), c(45), c(46), c(47)};
-  p.PSSon = c(48), p.TPSSoff = c(49);
-  p.scl = {c(50), c(52), c(53), t(54), t(55), t(56), c(57), c(58), c(59), c(60)};
-  p.TIG = c(51), p.TF = c(61);
-  p.vhz = {c(62), c(63), t(64), t(65)};
-  p.TP = c(74);
-  p.uel = {c(75), t(76), c(77), c(78), c(79)};
-  return p;
+  return Params{
+      .VREFmax = c(1),
+      .VREFmin = c(2),
+      .TU = c(3),
+      .KPU = c(4),
+      .TIU = c(5),
+      .KFU = c(6),
+      .TFU = c(7),
+      .INTmax = c(8),
+      .INTmin = c(9),
+      .KAD = c(10),
+      .VRmax = c(11),
+      .VRmin = c(12),
+      .TR = c(13),
+      .TIF = c(14),
+      .QREFmax = c(15),
+      .QREFmin = c(16),
+      .RQ = c(17),
+      .TQ = c(18),
+      .QDB = c(19),
+      .DQU = c(20),
+      .KP = c(21),
+      .KI = c(22),
+      .XL = c(23),
+      .THETAP = c(24),
+      .KA = c(25),
+      .KB = c(26),
+      .KC = c(27),
+      .KD = c(28),
+      .KE = c(29),
+      .KF = c(30),
+      .TE = c(31),
+      .E1 = c(32),
+      .SE1 = c(33),
+      .E2 = c(34),
+      .SE2 = c(35),
+      .fcl = {.IFTOP = c(36),
+              .IFN = c(37),
+              .TUP = c(38),
+              .TDN = c(39),
+              .TON = t(40),
+              .T1 = t(41),
+              .T2 = t(42),
+              .BM0 = c(43),
+              .BM1 = c(44),
+              .ON = c(45),
+              .OFF = c(46),
+              .K = c(47)},
+      .PSSon = c(48),
+      .TPSSoff = c(49),
+      .scl = {.IGN = c(50),
+              .TUP = c(52),
+              .TDN = c(53),
+              .TON = t(54),
+              .T1 = t(55),
+              .T2 = t(56),
+              .BM0 = c(57),
+              .BM1 = c(58),
+              .KO = c(59),
+              .KU = c(60)},
+      .TIG = c(51),
+      .TF = c(61),
+      .vhz = {.TUP = c(62), .TDN = c(63), .TON = t(64), .T1 = t(65)},
+      .TP = c(74),
+      .uel = {.M = c(75), .T1 = t(76), .BM0 = c(77), .BM1 = c(78), .K = c(79)},
+  };
 }
 
 // The U-vs-F curve of the volts-per-hertz limiter (CON 66..73) and the Q-vs-P curve of the
@@ -137,8 +187,7 @@ exciter::BackEnd back_end(const Slot &s, const Params &p) {
   return b;
 }
 
-// ---- Stabilizer switch
-// ----------------------------------------------------------------------------
+// ---- Stabilizer switch --------------------------------------------------------------------------
 
 // Switches the PSS state by the filtered power S4 and the blocking timer V8; returns the weight
 // of VOTHSG in the reference.
@@ -169,8 +218,7 @@ float stabilizer_switch(const Slot &s, const Params &p) {
   return pss > 0 ? 1.0f : 0.0f;
 }
 
-// ---- Limiters
-// -------------------------------------------------------------------------------------
+// ---- Limiters -----------------------------------------------------------------------------------
 
 // A thermal integrator: heating or cooling at the margin over its time constant. A constant of
 // exactly 0 adds nothing (zero-guarded, like the regulator's integral time).
@@ -283,8 +331,7 @@ void under_excitation_limiter(const Slot &s, const Params &p) {
   s.var(7) = active != 0 ? u.K * mU : kUelIdle;
 }
 
-// ---- Reactive-power control
-// -----------------------------------------------------------------------
+// ---- Reactive-power control ---------------------------------------------------------------------
 
 // One step of VREF by d that never carries it past the reference limits: a reference already
 // outside them is not stepped further out.
@@ -305,8 +352,7 @@ void reactive_power_control(const Slot &s, const Params &p) {
   if (-p.QDB > s.state(8) - s.state(5)) vref = reference_step(vref, -step, p.VREFmin, p.VREFmax);
 }
 
-// ---- Operations
-// -----------------------------------------------------------------------------------
+// ---- Operations ---------------------------------------------------------------------------------
 
 void report_init_fault(const Slot &s, const Params &p, exciter::InitFault fault) {
   if (fault == exciter::InitFault::BridgeSupplyZero)
@@ -364,7 +410,7 @@ void initialise(const Slot &s) {
   s.state(4) = machine_p(mc);
   s.state(5) = Q;
   s.state(8) = Q;
-  s.var(0) = clamp_low_wins(Q, p.QREFmin, fmin2(p.QREFmax, kVhzIdle));
+  s.var(0) = clamp_low_wins(Q, p.QREFmin, fmin2(p.QREFmax, 1.5f));
 }
 
 void derivative(const Slot &s) {
@@ -417,8 +463,7 @@ void output(const Slot &s) {
   exciter::output(back_end(s, p), s.MC);
 }
 
-// ---- Texts
-// ----------------------------------------------------------------------------------------
+// ---- Texts --------------------------------------------------------------------------------------
 
 const char *const kConTexts[] = {
     "VREFmax [pu] Máxima referencia de tensión.",                                // 1

@@ -194,6 +194,11 @@ void fsincos(float x, float &s, float &c) {
     s = c = x - x; // NaN
     return;
   }
+  if (x == 0.0f) { // keeps the sign of a zero
+    s = x;
+    c = 1.0f;
+    return;
+  }
   double r;
   const int n = reduce(x, r);
   const double sr = sin_series(r), cr = cos_series(r);
@@ -227,6 +232,7 @@ float fcos(float x) {
 
 float ftan(float x) {
   if (!finite(x)) return x - x;
+  if (x == 0.0f) return x;
   double r;
   const int n = reduce(x, r);
   const double sr = sin_series(r), cr = cos_series(r);
@@ -234,7 +240,7 @@ float ftan(float x) {
 }
 
 float fatan(float x) {
-  if (x != x) return x;
+  if (x != x || x == 0.0f) return x;
   return static_cast<float>(atan_d(x));
 }
 
@@ -249,7 +255,8 @@ float fpow(float x, float y) {
   if (y == 0.0f || x == 1.0f) return 1.0f;
   if (x != x || y != y) return x + y; // NaN
   const float ax = fabs(x);
-  const bool negative_result = x < 0.0f && is_odd_integer(y);
+  const bool negative_base = (bits_of(x) & 0x80000000u) != 0u; // -0 included
+  const bool negative_result = negative_base && is_odd_integer(y);
   if (!finite(y)) {
     if (ax == 1.0f) return 1.0f; // (-1)^(+-inf)
     const bool grows = (ax > 1.0f) == (y > 0.0f);

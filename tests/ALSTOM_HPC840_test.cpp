@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <functional>
 #include <sstream>
@@ -57,36 +58,15 @@ struct Data {
 };
 
 // CON numbers used by the tests.
+// clang-format off
 enum : int {
-  cVREFmax = 1,
-  cVREFmin = 2,
-  cTU = 3,
-  cKPU = 4,
-  cTIU = 5,
-  cKAD = 10,
-  cTR = 13,
-  cQDB = 19,
-  cDQU = 20,
-  cKC = 27,
-  cKB = 26,
-  cKA = 25,
-  cKD = 28,
-  cKE = 29,
-  cKF = 30,
-  cTE = 31,
-  cFCL_IFN = 37,
-  cFCL_TUP = 38,
-  cFCL_TDN = 39,
-  cFCL_TON = 40,
-  cPSSon = 48,
-  cSCL_IGN = 50,
-  cTQ = 18,
-  cUEL_M = 75,
-  cUEL_P1 = 80,
-  cUEL_P2 = 82,
-  cUEL_Q9 = 97,
+  cVREFmin = 2, cTU = 3, cKFU = 6, cTFU = 7, cTR = 13, cTIF = 14, cTQ = 18, cDQU = 20,
+  cKP = 21, cKI = 22, cXL = 23, cTHETAP = 24,
+  cKA = 25, cKB = 26, cKC = 27, cFCL_IFTOP = 36, cFCL_IFN = 37, cFCL_TUP = 38, cFCL_TON = 40,
+  cSCL_IGN = 50, cTIG = 51, cTF = 61, cTP = 74, cUEL_M = 75, cUEL_P2 = 82, cUEL_Q9 = 97,
   cUEL_Q10 = 99,
 };
+// clang-format on
 enum : int { iTIPO = 1, iMVAR = 2, iPSS = 3, iFCL = 4, iSCL = 5, iUEL = 6, iVHZ = 7 };
 
 struct Bench {
@@ -140,7 +120,7 @@ std::string event(const char *what, const char *time) {
 
 } // namespace
 
-// ---- Flat start --------------------------------------------------------------------------------
+// ---- Flat start ---------------------------------------------------------------------------------
 
 TEST(AlstomHpc840, FlatStartOfEachStage) {
   struct Row {
@@ -154,13 +134,10 @@ TEST(AlstomHpc840, FlatStartOfEachStage) {
     d.con[cTU] = 0.05f;
     d.con[cTQ] = 0.05f;
     d.con[cTR] = 0.05f;
-    d.con[14] = 0.05f; // TIF
-    d.con[7] = 0.1f;   // TFU
-    d.con[6] = -0.1f;  // KFU
-    d.con[51] = 0.05f; // TIG
-    d.con[61] = 0.05f; // TF
-    d.con[74] = 0.05f; // TP
-    d.con[36] = 12.0f; // FCL.IFTOP above the brushless field currents
+    d.con[cTIF] = d.con[cTIG] = d.con[cTF] = d.con[cTP] = 0.05f;
+    d.con[cTFU] = 0.1f;
+    d.con[cKFU] = -0.1f;
+    d.con[cFCL_IFTOP] = 12.0f; // above the brushless stages' field currents
     d.con[cFCL_IFN] = 10.0f;
     d.icon[iMVAR] = 1;
     for (int i : {iFCL, iSCL, iUEL, iVHZ}) d.icon[i] = 1;
@@ -187,8 +164,7 @@ TEST(AlstomHpc840, FlatStartOfEachStage) {
   }
 }
 
-// ---- Rectifier loading factor and its inverse
-// -----------------------------------------------------
+// ---- Rectifier loading factor and its inverse ---------------------------------------------------
 
 TEST(AlstomHpc840, LoadingFactorAtItsBoundaries) {
   // Static stage with VE = 1 and KC = 1: the normalised current IN is XADIFD itself, and the
@@ -214,6 +190,34 @@ TEST(AlstomHpc840, LoadingFactorAtItsBoundaries) {
     XADIFD(1) = r.in;
     b.call(3);
     EXPECT_EQ(EFD(1), r.fex * 1.0f * VR) << "IN " << r.in;
+  }
+}
+
+TEST(AlstomHpc840, CompoundSourceFromTheTerminalsOrTheNortonSource) {
+  // Static stage with KC 0 (FEX 1): VR0 = EFD/VE. The unit's terminals are VT = 1 and
+  // IT = 0.375 - j0.5; with MSTATE 2 the source is (SBASE/MBASE)*ZSORCE*ISORCE, no current.
+  using C = std::complex<double>;
+  struct Row {
+    float THETAP, KI, XL;
+    int mstate;
+  } rows[] = {{0, 0, 0, 0}, {90, 0, 0, 0}, {30, 0.5f, 0.2f, 0}, {90, 0.5f, 0.2f, 2}};
+  for (const Row &r : rows) {
+    Data d;
+    d.con[cKC] = 0.0f;
+    d.con[cKP] = 1.5f;
+    d.con[cTHETAP] = r.THETAP;
+    d.con[cKI] = r.KI;
+    d.con[cXL] = r.XL;
+    Bench b(d);
+    MSTATE = r.mstate;
+    ISORCE(1) = {2.0f, 1.0f};
+    b.e.initialise();
+    MSTATE = 0;
+    const C kc = 1.5 * std::polar(1.0, r.THETAP * 3.14159265358979 / 180.0);
+    const C vt = r.mstate == 2 ? C(0.0, 0.3) * C(2.0, 1.0) : C(1.0, 0.0);
+    const C it = r.mstate == 2 ? C(0.0, 0.0) : C(0.375, -0.5);
+    const double VE = std::abs(kc * vt + C(0.0, 1.0) * (double(r.KI) + kc * double(r.XL)) * it);
+    EXPECT_NEAR(1.8 / b.S(3), VE, 1e-6 * VE) << r.THETAP << " " << r.mstate;
   }
 }
 
@@ -252,7 +256,7 @@ TEST(AlstomHpc840, PilotConstantMustBePositive) {
   }
   // A static bridge without supply.
   Data d;
-  d.con[21] = 0.0f; // KP
+  d.con[cKP] = 0.0f;
   Bench b(d);
   b.e.initialise();
   EXPECT_EQ(b.S(3), 1.8f);
@@ -261,8 +265,7 @@ TEST(AlstomHpc840, PilotConstantMustBePositive) {
                            "error de inicialización: VB = 0.");
 }
 
-// ---- Regulator
-// ------------------------------------------------------------------------------------
+// ---- Regulator ----------------------------------------------------------------------------------
 
 TEST(AlstomHpc840, ReferenceStepGivesProportionalJumpAndIntegralRamp) {
   // Static stage with KP 1 and VE 1, KC 0 (FEX 1), KPU 10, TIU 1, KAD 1 and the bridge lag
@@ -332,8 +335,7 @@ TEST(AlstomHpc840, ReactivePowerControlWalksTheReferenceUpToItsLimit) {
   EXPECT_FLOAT_EQ(b.dS(8), -0.1f);
 }
 
-// ---- Stabilizer switch and the PSS blocking timer
-// --------------------------------------------------
+// ---- Stabilizer switch and the PSS blocking timer -----------------------------------------------
 
 TEST(AlstomHpc840, BlockingRequestBlocksTheStabilizerUntilTpssoffAfterIt) {
   // VOTHSG enters the reference only while the PSS state is positive: blocked, the error is
@@ -518,8 +520,7 @@ TEST(AlstomHpc840, ZeroThermalConstantsAndZeroVoltageStayFinite) {
   EXPECT_EQ(b.F(5), 1);
 }
 
-// ---- Slot confinement
-// ------------------------------------------------------------------------------
+// ---- Slot confinement ---------------------------------------------------------------------------
 
 TEST(AlstomHpc840, StaysInItsSlotOverALongRun) {
   // Every stage, every limiter and the reactive-power control at work, with a blocking request,
@@ -552,8 +553,7 @@ TEST(AlstomHpc840, StaysInItsSlotOverALongRun) {
   }
 }
 
-// ---- Texts
-// ------------------------------------------------------------------------------------------
+// ---- Texts --------------------------------------------------------------------------------------
 
 namespace {
 
@@ -644,7 +644,7 @@ TEST(AlstomHpc840, DataCheckFlagsSuspiciousParameters) {
       {cUEL_Q9, -0.1f, " UEL.Q9 =     -0.1000"},
       {cVREFmin, 2.0f, nullptr},
       {cVREFmin, 2.5f, " VREFMIN =      2.5000"},
-      {6, 0.1f, " KFU =      0.1000"},
+      {cKFU, 0.1f, " KFU =      0.1000"},
       {cTU, -0.05f, " TU =     -0.0500"},
   };
   for (const Row &r : rows) {

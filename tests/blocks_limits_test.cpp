@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "blocks/limits.h"
+#include "blocks/linear.h"
 #include "tests/blocks_bench.h"
 
 using namespace zov;
@@ -197,4 +198,31 @@ TEST(BlocksLimits, Deadbands) {
       {0.98f, 0.98f + B},
   };
   for (const Abs &a : abs_speeds) EXPECT_EQ(deadband_to_1_abs(a.V, B), a.y) << a.V;
+}
+
+TEST(BlocksLimits, RampAndClampedIntegratorOverSteps) {
+  // A rate-limited ramp towards 1 at 5 pu/s, and an integrator of 1/0.1 held at 0.35, through
+  // initialisation, derivative steps, the engine's step and output reads.
+  BlockBench b(0.01f);
+  const int kr = 1, ki = 2;
+  STATE(kr) = 0.0f; // initialisation at the reference's start
+  STATE(ki) = 0.0f;
+  float x = 0.0f, s = 0.0f;
+  for (int n = 0; n < 30; ++n) {
+    b.begin();
+    const float d = track(kr, 1.0f, 5.0f);
+    EXPECT_EQ(d, clamp_low_wins((1.0f - x) / 0.01f, -5.0f, 5.0f));
+    integrate(ki, 1.0f, 0.1f);
+    const float held = clamp_state(ki, 0.0f, 0.35f);
+    const float want_s = s >= 0.35f ? 0.35f : s;
+    EXPECT_EQ(held, want_s) << n;
+    EXPECT_EQ(DSTATE(ki), s >= 0.35f ? 0.0f : 1.0f / 0.1f) << n;
+    b.advance();
+    x = x + 0.01f * d;
+    s = want_s + 0.01f * (s >= 0.35f ? 0.0f : 1.0f / 0.1f);
+    EXPECT_EQ(STATE(kr), x) << n;
+    EXPECT_EQ(STATE(ki), s) << n;
+  }
+  EXPECT_NEAR(STATE(kr), 1.0f, 1e-6f); // 0.05 a step, then the last step closes the gap
+  EXPECT_EQ(STATE(ki), 0.35f);
 }

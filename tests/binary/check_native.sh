@@ -19,12 +19,13 @@ deny='^(malloc|calloc|realloc|free|posix_memalign|aligned_alloc|_Zn[wa].*|_Zd[la
 bad=$(nm -D --undefined-only "$lib" | awk '{print $NF}' | sed 's/@.*//' | grep -E "$deny" || true)
 if [ -n "$bad" ]; then echo "forbidden imports:"; echo "$bad"; status=1; fi
 
-# No writable data (.data, .bss) in the library's own objects. Constant tables that hold
-# pointers live in .data.rel.ro, which is read-only once the loader has relocated it.
+# No writable data (.data, .bss and their kin) in the library's own objects. Constant tables that
+# hold pointers sit in .data.rel.ro: relocated once at load, read-only after.
 objs=$(find "$build/CMakeFiles/zovframe.dir" "$build/CMakeFiles/zovmodels.dir" -name '*.o')
 for o in $objs; do
-  w=$(objdump -t "$o" | awk '/ O / { for (i = 2; i < NF; i++) if ($i ~ /^\.(data|bss|tdata|tbss|sdata|sbss)/) {
-        if ($i !~ /^\.data\.rel\.ro/) print $NF; break } }')
+  w=$(readelf -SW "$o" | sed 's/^ *\[ *[0-9]*\] *//' |
+      awk '$1 ~ /^\.(data|bss|tbss|tdata)/ && $1 !~ /^\.data\.rel\.ro/ && $5 !~ /^0+$/ {print $1}' 2>/dev/null ||
+      true)
   if [ -n "$w" ]; then echo "writable static data in $o: $w"; status=1; fi
 done
 [ $status -eq 0 ] && echo "native library: $(echo "$expected" | grep -c .) exports, no forbidden imports, no writable data"
