@@ -544,11 +544,17 @@ void Engine::describe(Routine routine, std::vector<std::string> &cons,
   const Array<Text<144>> savec = CON_DSCRPT, savei = ICON_DSCRPT;
   point(CON_DSCRPT, c);
   point(ICON_DSCRPT, ic);
+  // Slot 1 as the routine is called for it: the guard-first models read their start indices
+  // before they answer MODE 8, also when no case is loaded.
+  int starts[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+  const StartTable saves = STRTIN;
+  STRTIN = StartTable{starts, 1};
   const int mode0 = MODE;
   MODE = 8;
   const int one = 1;
   routine(&one, &one);
   MODE = mode0;
+  STRTIN = saves;
   CON_DSCRPT = savec;
   ICON_DSCRPT = savei;
   auto read = [](const std::vector<Text<144>> &v, std::vector<std::string> &out) {
