@@ -103,8 +103,8 @@ float gain(const Slot &s, const Data &d) {
   return d.Pemin < x2 && x2 < d.Pemax ? d.K2 : d.K1;
 }
 
-// The output clamp, the high bound winning.
-float limited(float o, const Data &d) { return clamp_high_wins(o, d.Lmin, d.Lmax); }
+// The output clamp, the high bound winning: o <= Lmin gives Lmin, then Lmax <= o gives Lmax.
+float limited(float o, const Data &d) { return clamp_high_wins_inclusive(o, d.Lmin, d.Lmax); }
 
 void init(const Slot &s) {
   const Data d(s);
