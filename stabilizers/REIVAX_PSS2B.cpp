@@ -10,6 +10,7 @@
 #include "blocks/limits.h"
 #include "blocks/linear.h"
 #include "blocks/timers.h"
+#include "frame/machine.h"
 #include "frame/model.h"
 #include "frame/texts.h"
 
@@ -87,7 +88,7 @@ struct Data {
 };
 
 // Electrical power on the machine base.
-float power(const Slot &s) { return PELEC(s.MC) * SBASE / MBASE(s.MC); }
+float power(const Slot &s) { return machine_p(s.MC); }
 
 // The power term taken out after the filters: the washed-out power measure scaled by 1/M, or the
 // power measure itself when M is exactly 0.
