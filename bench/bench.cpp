@@ -67,6 +67,53 @@ Case repeated(const Case &c, int copies) {
   return out;
 }
 
+// A plant of n units made from a case's first plant: each unit a copy of the plant's first unit
+// (its machine, its governor and its four parameters).
+bool plant_of(const Case &c, int n, Case &out) {
+  const Record *plant = nullptr;
+  for (const Record &r : c.records)
+    if (r.plant && r.icon.size() >= 5) plant = &r;
+  if (!plant) return false;
+  const int bus = plant->icon[1];
+  const std::string id = plant->chricn[2];
+  const Machine *mach = nullptr;
+  for (const Machine &m : c.machines)
+    if (m.bus == bus && m.id == id) mach = &m;
+  const Record *gov = nullptr;
+  for (const Record &r : c.records)
+    if (!r.plant && r.bus == bus && r.id == id && r.type == 5) gov = &r;
+  if (!mach || !gov) return false;
+  out = Case();
+  out.sbase = c.sbase;
+  Record p = *plant;
+  p.ni = 4 * n + 1;
+  p.nc = 4 * n + 6;
+  p.ns = n + 2;
+  p.nv = n + 3;
+  p.icon.assign(static_cast<size_t>(p.ni), 0);
+  p.chricn.assign(static_cast<size_t>(p.ni), std::string());
+  p.icon[0] = n;
+  p.con.resize(6);
+  for (int u = 1; u <= n; ++u) {
+    const size_t q = static_cast<size_t>(4 * u - 3);
+    Bus b{bus + u, "UNIDAD", 13.8f, 2};
+    out.buses.push_back(b);
+    Machine m = *mach;
+    m.bus = b.number;
+    out.machines.push_back(m);
+    Record g = *gov;
+    g.bus = b.number;
+    out.records.push_back(g);
+    p.icon[q] = b.number;
+    p.chricn[q + 1] = id;
+    p.icon[q + 2] = plant->icon[3];
+    p.icon[q + 3] = plant->icon[4];
+    for (size_t k = 6; k < 10; ++k) p.con.push_back(plant->con[k]);
+  }
+  out.records.push_back(p);
+  return true;
+}
+
 struct Loaded {
   std::unique_ptr<Library> lib;
   std::unique_ptr<Engine> engine;
@@ -129,7 +176,7 @@ int main(int argc, char **argv) {
       std::fprintf(stderr, "skipping %s: %s\n", p.c_str(), e.what());
     }
   }
-  cases.reserve(cases.size() * 2 + 1);
+  cases.reserve(cases.size() * 8 + 1);
   const size_t n = cases.size();
   for (size_t i = 0; i < n; ++i) {
     const Case &c = cases[i];
@@ -143,6 +190,17 @@ int main(int argc, char **argv) {
     }
     benchmark::RegisterBenchmark(("step/" + name).c_str(),
                                  [i](benchmark::State &s) { whole_step(s, cases[i]); });
+  }
+  for (size_t i = 0; i < n; ++i) {
+    for (int units : {1, 2, 4}) {
+      Case p;
+      if (!plant_of(cases[i], units, p)) continue;
+      cases.push_back(p);
+      const size_t j = cases.size() - 1;
+      benchmark::RegisterBenchmark(
+          ("step/plant/" + std::to_string(units) + "_units/" + base_name(cases[i].path)).c_str(),
+          [j](benchmark::State &s) { whole_step(s, cases[j]); });
+    }
   }
   for (size_t i = 0; i < n; ++i) {
     if (cases[i].records.empty()) continue;

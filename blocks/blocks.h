@@ -38,6 +38,7 @@
 // limits.h    fmin2(a, b), fmax2(a, b)
 //             clamp_low_wins(x, lo, hi)          max(min(x, hi), lo)
 //             clamp_high_wins(x, lo, hi)         min(max(x, lo), hi)
+//             clamp_high_wins_inclusive(x, lo, hi)   x <= lo: lo; then hi <= x: hi
 //             clamp_state(k, lo, hi)             non-windup, inclusive, upper first, else
 //             clamp_state_strict(k, lo, hi)
 //             clamp_state_no_else(k, lo, hi)

@@ -15,6 +15,13 @@ inline float fmax2(float a, float b) { return a < b ? b : a; }
 // Clamp of x to [lo, hi]; the two orders differ only when lo > hi.
 inline float clamp_low_wins(float x, float lo, float hi) { return fmax2(fmin2(x, hi), lo); }
 inline float clamp_high_wins(float x, float lo, float hi) { return fmin2(fmax2(x, lo), hi); }
+// High bound wins with both tests inclusive: x <= lo gives lo, then hi <= x gives hi, so a value
+// equal to a bound is replaced by the bound (differs from clamp_high_wins only in a zero's sign).
+inline float clamp_high_wins_inclusive(float x, float lo, float hi) {
+  if (x <= lo) x = lo;
+  if (hi <= x) x = hi;
+  return x;
+}
 
 // ---- Non-windup clamp of an integrating state, after its derivative is written --------------
 // Each returns the state after the clamp.

@@ -10,6 +10,7 @@
 #include "blocks/limits.h"
 #include "blocks/linear.h"
 #include "blocks/timers.h"
+#include "frame/machine.h"
 #include "frame/model.h"
 #include "frame/texts.h"
 
@@ -87,7 +88,7 @@ struct Data {
 };
 
 // Electrical power on the machine base.
-float power(const Slot &s) { return PELEC(s.MC) * SBASE / MBASE(s.MC); }
+float power(const Slot &s) { return machine_p(s.MC); }
 
 // The power term taken out after the filters: the washed-out power measure scaled by 1/M, or the
 // power measure itself when M is exactly 0.
@@ -103,8 +104,8 @@ float gain(const Slot &s, const Data &d) {
   return d.Pemin < x2 && x2 < d.Pemax ? d.K2 : d.K1;
 }
 
-// The output clamp, the high bound winning.
-float limited(float o, const Data &d) { return clamp_high_wins(o, d.Lmin, d.Lmax); }
+// The output clamp, the high bound winning: o <= Lmin gives Lmin, then Lmax <= o gives Lmax.
+float limited(float o, const Data &d) { return clamp_high_wins_inclusive(o, d.Lmin, d.Lmax); }
 
 void init(const Slot &s) {
   const Data d(s);

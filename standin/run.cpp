@@ -286,9 +286,13 @@ void Engine::load(const Case &c, const Library &lib, const Library *extra) {
   s.stormt.assign(2 * static_cast<size_t>(k), 0.0f);
   Text<144> blank144;
   std::memset(blank144.c, ' ', 144);
+  // Description cells for every model's MODE 8; a plant entry describes a fixed number of units
+  // whatever its slot's N, so a plant gets room for the descriptions of sixteen units.
   size_t maxd = 1;
-  for (const Record &r : case_.records)
+  for (const Record &r : case_.records) {
     maxd = std::max(maxd, static_cast<size_t>(std::max(r.nc, r.ni)) + 1);
+    if (r.plant) maxd = std::max(maxd, static_cast<size_t>(4 * 16 + 6) + 1);
+  }
   s.con_dscrpt.assign(maxd, blank144);
   s.icon_dscrpt.assign(maxd, blank144);
 
@@ -499,9 +503,9 @@ void Engine::call(Instance &inst, int mode) {
       else if (name == "STORMT")
         ok = in_block(i, 2 * inst.K - 1, 2);
       else if (name == "CON_DSCRPT")
-        ok = mode == 8 && in_block(i, 1, r.nc);
+        ok = mode == 8 && (r.plant || in_block(i, 1, r.nc));
       else if (name == "ICON_DSCRPT")
-        ok = mode == 8 && in_block(i, 1, r.ni);
+        ok = mode == 8 && (r.plant || in_block(i, 1, r.ni));
       if (!ok)
         for (const auto &cell : s.extra[me])
           if (cell.first == v && cell.second == i) ok = true;
@@ -553,11 +557,17 @@ void Engine::describe(Routine routine, std::vector<std::string> &cons,
   const Array<Text<144>> savec = CON_DSCRPT, savei = ICON_DSCRPT;
   point(CON_DSCRPT, c);
   point(ICON_DSCRPT, ic);
+  // Slot 1 as the routine is called for it: the guard-first models read their start indices
+  // before they answer MODE 8, also when no case is loaded.
+  int starts[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+  const StartTable saves = STRTIN;
+  STRTIN = StartTable{starts, 1};
   const int mode0 = MODE;
   MODE = 8;
   const int one = 1;
   routine(&one, &one);
   MODE = mode0;
+  STRTIN = saves;
   CON_DSCRPT = savec;
   ICON_DSCRPT = savei;
   auto read = [](const std::vector<Text<144>> &v, std::vector<std::string> &out) {

@@ -228,6 +228,7 @@ TEST(GovReivaxRtvx, SpeedErrorDrivesTheServoEmulatorThroughDeadbandAndLeadLag) {
       {0.5f, 0.01f, 10.0f},    // speed rise: e = -(0.01 - BM), closing
       {0.0f, -0.01f, 1.0f},    // no lead-lag: y = e
       {0.5f, -0.0005f, 10.0f}, // inside the deadband: e = 0
+      {1e-45f, -0.01f, 1.0f},  // a lead so short that its lag TN/10 is 0: y = e, no 0/0
   };
   for (const Row &r : rows) {
     Unit u(exact_data({{TN, r.TN}}));
@@ -239,6 +240,9 @@ TEST(GovReivaxRtvx, SpeedErrorDrivesTheServoEmulatorThroughDeadbandAndLeadLag) {
     const float KW = 2.0f;
     EXPECT_NEAR(u.dS(5), r.gain * KW * e, 1e-6f) << r.TN << " " << r.speed;
     EXPECT_EQ(u.S(5), 0.5625f + DELT * u.dS(5));
+    if (r.gain == 1.0f) {
+      EXPECT_EQ(u.S(3), e) << "the lead-lag's state follows its input";
+    }
   }
 }
 

@@ -339,6 +339,24 @@ TEST(ReivaxPss2b, FirstOutputsOfTheChain) {
   }
 }
 
+TEST(ReivaxPss2b, OutputAtABoundTakesTheBound) {
+  // The clamp tests o <= Lmin and Lmax <= o inclusively: an output equal to a bound is replaced by
+  // the bound. With a zero gain and a falling signal, g = 0*y3 is -0, and with Lmin = 0 (or
+  // Lmax = 0) the written output is the bound's +0 in both the derivative and the output step.
+  for (const bool at_lmax : {false, true}) {
+    Cons c = typical();
+    c[K1] = c[K2] = 0.0f;
+    c[Tr] = 0.0f;
+    (at_lmax ? c[Lmax] : c[Lmin]) = 0.0f;
+    Bench b(c);
+    b.e.initialise();
+    SPEED(1) = -0.001f;
+    for (int k = 0; k < 3; ++k) b.e.step();
+    for (float v : b.after_deriv) EXPECT_FALSE(std::signbit(v)) << at_lmax;
+    EXPECT_FALSE(std::signbit(VOTHSG(1))) << at_lmax;
+  }
+}
+
 TEST(ReivaxPss2b, BypassedPowerWashoutContributesNothing) {
   // Tw1 = 2*DELT with M not 0: the power washout blocks like the speed washout, so a power step
   // leaves the output at 0 (the unwashed power would enter the filter otherwise).

@@ -2,6 +2,8 @@
 // tracking in its variants and the two deadbands, at their edges.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "blocks/limits.h"
 #include "blocks/linear.h"
 #include "tests/blocks_bench.h"
@@ -44,7 +46,12 @@ TEST(BlocksLimits, ClampOrders) {
   for (const Row &r : rows) {
     EXPECT_EQ(clamp_low_wins(r.x, r.lo, r.hi), r.low_wins) << r.x << " " << r.lo << " " << r.hi;
     EXPECT_EQ(clamp_high_wins(r.x, r.lo, r.hi), r.high_wins) << r.x << " " << r.lo << " " << r.hi;
+    EXPECT_EQ(clamp_high_wins_inclusive(r.x, r.lo, r.hi), r.high_wins) << r.x;
   }
+  // At a bound the inclusive form writes the bound: -0 at a bound of +0 becomes +0.
+  EXPECT_TRUE(std::signbit(clamp_high_wins(-0.0f, 0.0f, 1.0f)));
+  EXPECT_FALSE(std::signbit(clamp_high_wins_inclusive(-0.0f, 0.0f, 1.0f)));
+  EXPECT_FALSE(std::signbit(clamp_high_wins_inclusive(-0.0f, -1.0f, 0.0f)));
   EXPECT_EQ(fmin2(1.0f, 2.0f), 1.0f);
   EXPECT_EQ(fmax2(1.0f, 2.0f), 2.0f);
 }

@@ -130,7 +130,14 @@ bool probe(const Library &lib, const std::string &name, int units, bool plant, R
   }
 }
 
-int fuzz_model(const Library &lib, const std::string &name, long calls, Rng &rng) {
+// Peers of a fuzzed model on the same machines, so that its lookups find an exciter and a
+// governor: the first exciter and governor of the export table, with their own data zero.
+struct Peers {
+  std::vector<Record> exciter, governor;
+};
+
+int fuzz_model(const Library &lib, const std::string &name, long calls, Rng &rng,
+               const Peers &peers) {
   int findings = 0;
   for (long done = 0; done < calls;) {
     Record rec;
@@ -153,12 +160,23 @@ int fuzz_model(const Library &lib, const std::string &name, long calls, Rng &rng
       for (int &v : r.icon) v = rng.integer();
     }
     c.records = {r};
-    // Peers for the lookups: an exciter and a governor of the first machine when available.
+    for (int mc = 1; mc <= 2; ++mc) {
+      for (const std::vector<Record> *kind : {&peers.exciter, &peers.governor}) {
+        if (kind->empty() || (*kind)[0].type == r.type) continue;
+        Record peer = (*kind)[0];
+        peer.bus = 100 + mc;
+        peer.id = std::to_string(mc);
+        c.records.push_back(peer);
+      }
+    }
     Engine e;
     e.confine = true;
     e.load(c, lib);
     DELT = 0.01f;
-    Instance &inst = e.instances()[0];
+    Instance *target = nullptr;
+    for (Instance &i : e.instances())
+      if (i.record == &e.case_data().records[0]) target = &i;
+    Instance &inst = *target;
     const int modes[] = {4, 1, 2, 3, 2, 3, 5, 6, 7, 8, 0, -1, 9, 100};
     for (int k = 0; k < 200 && done < calls; ++k, ++done) {
       int mode = k == 0 ? 4 : k == 1 ? 1 : modes[rng.pick(14)];
@@ -212,9 +230,16 @@ int main(int argc, char **argv) {
   }
   const Library lib(libpath);
   int models = 0, bad = 0;
+  Peers peers;
+  for (const char *const *n = kModels; *n; ++n) {
+    Record rec;
+    if (!probe(lib, *n, 0, false, rec) || rec.plant) continue;
+    if (rec.type == 4 && peers.exciter.empty()) peers.exciter.push_back(rec);
+    if (rec.type == 5 && peers.governor.empty()) peers.governor.push_back(rec);
+  }
   for (const char *const *n = kModels; *n; ++n) {
     Rng rng(seed + static_cast<unsigned>(models));
-    const int f = fuzz_model(lib, *n, calls, rng);
+    const int f = fuzz_model(lib, *n, calls, rng, peers);
     std::printf("%-20s %ld calls, %d findings\n", *n, calls, f);
     ++models;
     if (f) ++bad;
