@@ -18,6 +18,7 @@
 #include "blocks/blocks.h"
 #include "exciters/backend.h"
 #include "frame/fmath.h"
+#include "frame/machine.h"
 #include "frame/model.h"
 #include "frame/texts.h"
 
@@ -148,11 +149,6 @@ constexpr float kUelIdle = -10.0f;
 
 // The integrator is cleared when the voltage error exceeds this.
 constexpr float kResetError = 0.2f;
-
-// ---- Machine quantities -------------------------------------------------------------------------
-
-float machine_p(int mc) { return PELEC(mc) * (SBASE / MBASE(mc)); }
-float machine_q(int mc) { return QELEC(mc) * (SBASE / MBASE(mc)); }
 
 // ---- Messages -----------------------------------------------------------------------------------
 
