@@ -102,10 +102,47 @@ void lookup_message(const Entry &e, const Unit &u, int code) {
   line.write(LPDEV);
 }
 
+// The VAR count of each gate-output governor that can drive a unit: its gate and deflector cells
+// lie inside that block.
+struct GovernorBlock {
+  const char *name;
+  int nv;
+};
+constexpr GovernorBlock kGovernorBlocks[] = {
+    {"ALSTOM_HPC640", 6}, {"ALSTOM_TSLG", 6},     {"ANDRITZ_GOV1", 8}, {"ANDRITZ_GOV1_FN", 10},
+    {"ANDRITZ_GOV2", 6},  {"ANDRITZ_GOV2_FN", 8}, {"ANDRITZ_GOV3", 8}, {"CJNGOV", 6},
+    {"FUJI_GOV1", 2},     {"GOV_REIVAX_RTVX", 6}, {"TOSHIBA_GBII", 4}, {"TOSHIBA_GOV", 5},
+};
+
+// True when the blank-padded name is the model name `model`.
+bool names(const Text<16> &name, const char *model) {
+  int k = 0;
+  for (; k < 16 && model[k] != '\0'; ++k)
+    if (name.c[k] != model[k]) return false;
+  if (model[k] != '\0') return false;
+  for (; k < 16; ++k)
+    if (name.c[k] != ' ') return false;
+  return true;
+}
+
+// The VAR count of the unit's governor when the engine names a governor of the table above; 0
+// when it names none or another (its cells are then bounded by the engine's VAR array alone).
+int governor_var_count(int bus, const Text<12> &id) {
+  Text<16> name;
+  int err = -1;
+  MDLNAM(bus, id.c, 12, "GOV", 3, name.c, 16, err);
+  if (err != 0) return 0;
+  for (const GovernorBlock &g : kGovernorBlocks)
+    if (names(name, g.name)) return g.nv;
+  return 0;
+}
+
 // A VAR cell of the unit's governor at offset `off` from its block start, or 0 when the offset
-// cannot name one: negative, or beyond the engine's VAR array.
-int governor_cell(int Lgov, int off) {
+// cannot name one: negative, past the governor's block of nv cells (nv 0: not known), or beyond
+// the engine's VAR array.
+int governor_cell(int Lgov, int off, int nv) {
   if (off < 0 || Lgov < 1 || off > VAR.size - Lgov) return 0;
+  if (nv > 0 && off >= nv) return 0;
   return Lgov + off;
 }
 
@@ -209,8 +246,10 @@ void set_up(const Entry &e, const Slot &s) {
     int dat_err = -1;
     MACDAT(bus, id.c, 12, "P", 1, P, dat_err);
 
-    const int gate_cell = governor_cell(Lgov, u.X());
-    const int deflector_cell = has_deflector(u) ? governor_cell(Lgov, u.Y()) : 0;
+    const int nv = gov_err == 0 ? governor_var_count(bus, id) : 0;
+
+    const int gate_cell = governor_cell(Lgov, u.X(), nv);
+    const int deflector_cell = has_deflector(u) ? governor_cell(Lgov, u.Y(), nv) : 0;
     const bool cells = gate_cell != 0 && (!has_deflector(u) || deflector_cell != 0);
 
     if (mc_err == 0 && gov_err == 0 && dat_err == 0 && mc != 0 && cells) {

@@ -465,6 +465,42 @@ TEST(Plant, OffsetsThatNameNoCellAreRefused) {
   }
 }
 
+TEST(Plant, OffsetsPastAKnownGovernorsBlockAreRefused) {
+  // An injector and deflector governor of six VAR cells at machine 1, the next model's cells
+  // right after them: a gate or deflector offset of 6 names no cell of the governor, and the unit
+  // is unresolved without a word. The same offsets inside its block pass, also when the engine
+  // cannot name the governor.
+  const std::string reivax =
+      "101 'USRMDL' 1 'GOV_REIVAX_RTVX' 5 0 0 74 12 6\n"
+      "0.0 -0.01 0.01 0.0002 0.3 0.1 5.0 -0.05 0.05 0.04 0.3 6.0 8.0 1.05 -0.05\n"
+      "3.0 0.8 -0.3 0.3 6.0 -0.2 0.2 1.2 0.05 0.12 2.5 0.6 -0.4 0.4 5.0 -0.1 0.08 0.04 0.1\n"
+      "0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 1.0  0.0 0.05 0.12 0.22 0.35 0.48 0.62 0.76 0.88 1.0\n"
+      "0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 1.0  0.04 0.11 0.2 0.31 0.43 0.55 0.67 0.79 0.9 1.0 /\n"
+      "102 'USRMDL' 2 'TEST_GATE' 5 0 0 2 0 5 -1 -1 /\n";
+  struct Row {
+    const char *unit;
+    const char *failing;
+    int status;
+  } rows[] = {{"101 '1' 6 -1", "", 0},
+              {"101 '1' 3 6", "", 0},
+              {"101 '1' 3 4", "", 1},
+              {"101 '1' 3 4", "MDLNAM", 1}};
+  for (const Row &r : rows) {
+    Bench b(reivax + usrmsc("CH_RIDEVOZAD", 1, r.unit, std::string(kPlantCons) + "  " + kUnitCons),
+            {80.0f, 50.0f, 30.0f}, "-1 -1", false);
+    b.e.confine = true;
+    if (*r.failing) b.e.failing_lookups.insert(r.failing);
+    PMECH(1) = 0.25f;
+    b.e.call(b.plant(), 4);
+    EXPECT_TRUE(b.e.violations.empty()) << r.unit << " " << b.e.violations.front();
+    EXPECT_EQ(b.status(1), r.status) << r.unit << r.failing;
+    EXPECT_EQ(INTICN(b.M() + 1), r.status) << r.unit << r.failing; // the unit's machine, or 0
+    EXPECT_EQ(PMECH(1), r.status ? 0.8f : 0.25f) << r.unit << r.failing;
+    EXPECT_EQ(VAR(b.gov(2).L), 0.0f) << r.unit; // the next model's first cell
+    EXPECT_TRUE(b.progress.empty()) << r.unit;
+  }
+}
+
 // ---- Slot confinement, with the writes into the governors' cells ------------------------------
 
 TEST(Plant, WritesOnlyItsSlotItsMachinesAndItsGovernorsCells) {
