@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=$(nproc 2>/dev/null || echo 4)
 
-need_pkgs=(cmake ninja-build g++ libgtest-dev libbenchmark-dev gfortran clang
+need_pkgs=(cmake ninja-build g++ libgtest-dev libbenchmark-dev gfortran clang clang-format
            g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 gnuplot-nox)
 missing=()
 for p in "${need_pkgs[@]}"; do
@@ -38,7 +38,17 @@ build() { # build DIR CMAKE-ARGS...
   ninja -C "$dir" -j "$jobs" >"$dir.build.log" 2>&1 || { tail -60 "$dir.build.log"; return 1; }
 }
 
+format_check() { # every C++ source as clang-format lays it out
+  local bad=0 f
+  for f in $(git ls-files '*.cpp' '*.h' 2>/dev/null || find engine frame blocks limiters stabilizers \
+      exciters governors hydraulics library standin tests bench -name '*.cpp' -o -name '*.h'); do
+    clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || { echo "not formatted: $f"; bad=1; }
+  done
+  return $bad
+}
+
 mkdir -p out
+step "source format" format_check
 step "native build" build "$root/build" -DZOV_BENCH=ON
 step "native tests" ctest --test-dir "$root/build" -j "$jobs" --output-on-failure
 step "sanitizer build" build "$root/build-asan" -DZOV_SANITIZE=ON
