@@ -55,7 +55,7 @@ step "sanitizer build" build "$root/build-asan" -DZOV_SANITIZE=ON
 step "sanitizer tests" env ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$root/build-asan" -j "$jobs" --output-on-failure
 step "library binary checks (native)" tests/binary/check_native.sh "$root/build"
-step "fuzz (bounded)" env ASAN_OPTIONS=detect_leaks=0 "$root/build-asan/tests/zov_fuzz" --calls 4000
+step "fuzz (bounded)" env ASAN_OPTIONS=detect_leaks=0 "$root/build-asan/tests/zov_fuzz" --calls 20000
 step "windows build" build "$root/build-win" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
 step "library binary checks (windows)" tests/binary/check_windows.sh "$root/build-win" "$root/build"
 step "windows identity under wine" tests/binary/wine_identity.sh "$root/build" "$root/build-win"

@@ -334,6 +334,10 @@ Case load_case(const std::string &path) {
           continue;
         }
         if (i + 1 >= w.size()) throw InputError(path, ln, "'" + k + "' needs a value");
+        if (k == "status") {
+          m.status = inum(w[++i], path, ln);
+          continue;
+        }
         const float v = num(w[++i], path, ln);
         if (k == "mbase")
           m.mbase = v;
@@ -346,8 +350,6 @@ Case load_case(const std::string &path) {
           m.v = v;
         else if (k == "angle")
           m.angle = v;
-        else if (k == "status")
-          m.status = static_cast<int>(v);
         else if (k == "ifd")
           m.ifd = v;
         else if (k == "H")

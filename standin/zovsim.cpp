@@ -54,6 +54,15 @@ float parse_real(const char *s, const char *what) {
   return v;
 }
 
+int parse_count(const char *s, const char *what) {
+  int v = 0;
+  const char *e = s + std::strlen(s);
+  auto r = std::from_chars(s, e, v);
+  if (r.ec != std::errc() || r.ptr != e)
+    throw InputError("", 0, std::string("bad value for ") + what + ": '" + s + "'");
+  return v;
+}
+
 Options parse_args(int argc, char **argv) {
   Options o;
   int i = 1;
@@ -75,7 +84,7 @@ Options parse_args(int argc, char **argv) {
     else if (a == "--out")
       o.out = value("--out");
     else if (a == "--every")
-      o.every = static_cast<int>(parse_real(value("--every"), "--every"));
+      o.every = parse_count(value("--every"), "--every");
     else if (a == "--confine")
       o.confine = true;
     else if (a == "-h" || a == "--help")
@@ -88,7 +97,9 @@ Options parse_args(int argc, char **argv) {
   if (pos.size() != 2) throw InputError("", 0, "expected a command and its argument");
   o.command = pos[0];
   o.target = pos[1];
-  if (!(o.dt > 0)) throw InputError("", 0, "--dt must be positive");
+  if (!(o.dt > 0 && o.dt <= 1)) throw InputError("", 0, "--dt must lie in (0, 1] s");
+  // The models' idle timers hold 9999 s, so a run stays below that time.
+  if (!(o.end >= 0 && o.end < 9999)) throw InputError("", 0, "--end must lie in [0, 9999) s");
   if (o.every < 1) throw InputError("", 0, "--every must be at least 1");
   return o;
 }
