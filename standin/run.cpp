@@ -522,6 +522,12 @@ void Engine::call(Instance &inst, int mode) {
   }
 }
 
+Instance &Engine::instance(const std::string &model, int bus) {
+  for (Instance &i : instances_)
+    if (i.record->model == model && (bus == 0 || i.record->plant || i.record->bus == bus)) return i;
+  throw std::out_of_range("no instance of " + model);
+}
+
 void Engine::call_all(int mode) {
   for (Instance &inst : instances_) call(inst, mode);
 }

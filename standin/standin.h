@@ -152,6 +152,9 @@ public:
                        std::vector<std::string> &icons);
 
   std::vector<Instance> &instances() { return instances_; }
+  // The instance of a model; with a bus, the one at a machine of that bus (a plant: any). Throws
+  // std::out_of_range when there is none.
+  Instance &instance(const std::string &model, int bus = 0);
   const Case &case_data() const { return case_; }
   int machine_index(int bus, const std::string &id) const; // 0 when not found
   int bus_index(int number) const;                         // 0 when not found

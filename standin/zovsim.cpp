@@ -45,17 +45,9 @@ void put(FILE *f, const std::string &line, bool utf8) {
   std::fwrite(s.data(), 1, s.size(), f);
 }
 
-float parse_real(const char *s, const char *what) {
-  float v = 0;
-  const char *e = s + std::strlen(s);
-  auto r = std::from_chars(s, e, v);
-  if (r.ec != std::errc() || r.ptr != e)
-    throw InputError("", 0, std::string("bad value for ") + what + ": '" + s + "'");
-  return v;
-}
-
-int parse_count(const char *s, const char *what) {
-  int v = 0;
+// A number of an option, whole text read.
+template <class T> T parse_number(const char *s, const char *what) {
+  T v = 0;
   const char *e = s + std::strlen(s);
   auto r = std::from_chars(s, e, v);
   if (r.ec != std::errc() || r.ptr != e)
@@ -78,13 +70,13 @@ Options parse_args(int argc, char **argv) {
     else if (a == "--utf8")
       o.utf8 = true;
     else if (a == "--dt")
-      o.dt = parse_real(value("--dt"), "--dt");
+      o.dt = parse_number<float>(value("--dt"), "--dt");
     else if (a == "--end")
-      o.end = parse_real(value("--end"), "--end");
+      o.end = parse_number<float>(value("--end"), "--end");
     else if (a == "--out")
       o.out = value("--out");
     else if (a == "--every")
-      o.every = parse_count(value("--every"), "--every");
+      o.every = parse_number<int>(value("--every"), "--every");
     else if (a == "--confine")
       o.confine = true;
     else if (a == "-h" || a == "--help")

@@ -44,11 +44,7 @@ struct Demo {
     attach_network(e);
     e.initialise();
   }
-  const Instance &model(const std::string &name, int bus) {
-    for (const Instance &i : e.instances())
-      if (i.record->model == name && (i.record->plant || i.record->bus == bus)) return i;
-    throw std::runtime_error("no " + name);
-  }
+  const Instance &model(const std::string &name, int bus) { return e.instance(name, bus); }
   void until(float t, const std::function<void()> &f = {}) {
     while (TIME + 0.5f * DELT < t) {
       e.step();

@@ -32,11 +32,7 @@ struct Bench {
     e.report = [this](const std::string &l) { out.push_back(l); };
     e.load(c, lib);
   }
-  Instance &model(const std::string &name) {
-    for (Instance &i : e.instances())
-      if (i.record->model == name) return i;
-    throw std::runtime_error("no " + name);
-  }
+  Instance &model(const std::string &name) { return e.instance(name); }
   float last(const std::string &name) { return VAR(model(name).L + 1); }
   float calls(const std::string &name) { return VAR(model(name).L + 2); }
 };

@@ -39,11 +39,7 @@ struct Bench {
     e.progress = [this](const std::string &l) { prog.push_back(l); };
     e.load(c, lib);
   }
-  Instance &model(const std::string &name) {
-    for (Instance &i : e.instances())
-      if (i.record->model == name) return i;
-    throw std::runtime_error("no " + name);
-  }
+  Instance &model(const std::string &name) { return e.instance(name); }
   // CON n of a model (counted from 1).
   float &con(const std::string &name, int n) { return CON(model(name).J + n - 1); }
   std::vector<std::string> run(const std::string &name, int mode) {
