@@ -271,4 +271,15 @@ inline float filtered_derivative_scaled_out(int k, float u, float K, float T) {
   return K * u / T - STATE(k);
 }
 
+// ---- Previous-error PD of a gate servo stage --------------------------------------------------
+
+// Proportional action plus the derivative over one step of the error kept from the previous call:
+// ((Td/DELT + 1)*Kp)*e - ((Kp*Td)*prev)/DELT, that is Kp*e + Kp*Td*(e - prev)/DELT; then the cell
+// takes e. The cell is a VAR cell of the model; it relies on one MODE 2 call per time step.
+inline float previous_error_pd(float &prev, float e, float Kp, float Td) {
+  const float y = ((Td / DELT + 1.0f) * Kp) * e - ((Kp * Td) * prev) / DELT;
+  prev = e;
+  return y;
+}
+
 } // namespace zov

@@ -1,5 +1,7 @@
 // The machine-base quantities every model that needs them forms alike: the electrical powers on
-// the machine base, the system-to-machine base ratio taken first, in single precision.
+// the machine base, in single precision, in the two orders the models use. Most take the
+// system-to-machine base ratio first, PELEC*(SBASE/MBASE); some take the product first,
+// (PELEC*SBASE)/MBASE. The two orders can differ in the last bit, so each model names its own.
 #pragma once
 
 #include "engine/engine.h"
@@ -8,5 +10,8 @@ namespace zov {
 
 inline float machine_p(int mc) { return PELEC(mc) * (SBASE / MBASE(mc)); }
 inline float machine_q(int mc) { return QELEC(mc) * (SBASE / MBASE(mc)); }
+
+inline float machine_p_product_first(int mc) { return (PELEC(mc) * SBASE) / MBASE(mc); }
+inline float machine_q_product_first(int mc) { return (QELEC(mc) * SBASE) / MBASE(mc); }
 
 } // namespace zov

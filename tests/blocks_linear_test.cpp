@@ -355,6 +355,22 @@ TEST(BlocksLinear, FilteredDerivative) {
   EXPECT_EQ(filtered_derivative_scaled_out(k, 0.8f, Kd, T), D);
 }
 
+TEST(BlocksLinear, PreviousErrorPdKeepsTheErrorForTheNextStep) {
+  BlockBench b(0.01f);
+  float prev = 0.0f;
+  // A steady error gives the proportional action alone once the cell holds it.
+  const float Kp = 2.0f, Td = 0.05f;
+  const float first = previous_error_pd(prev, 0.1f, Kp, Td);
+  EXPECT_EQ(first, ((Td / 0.01f + 1.0f) * Kp) * 0.1f - ((Kp * Td) * 0.0f) / 0.01f);
+  EXPECT_EQ(prev, 0.1f);
+  EXPECT_NEAR(previous_error_pd(prev, 0.1f, Kp, Td), Kp * 0.1f, 1e-6f);
+  // A step of the error by 0.2 adds Kp*Td*0.2/DELT once.
+  EXPECT_NEAR(previous_error_pd(prev, 0.3f, Kp, Td), Kp * 0.3f + Kp * Td * 0.2f / 0.01f, 1e-5f);
+  EXPECT_EQ(prev, 0.3f);
+  // Td = 0: proportional only, whatever the previous error.
+  EXPECT_EQ(previous_error_pd(prev, -0.4f, Kp, 0.0f), Kp * -0.4f);
+}
+
 TEST(BlocksLinear, StepResponsesFollowContinuousForms) {
   // A unit step from rest with a small step h = DELT: Euler's error stays below about
   // h/(2T)*e^-1 of the step (plus the float rounding of the recursion).
