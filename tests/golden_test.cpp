@@ -1,0 +1,167 @@
+// The models' texts byte for byte: zovsim's output of every model's descriptions and of every
+// test case's parameter report, data record and data check, against the files in tests/golden/,
+// each read once against the model's own texts when it was written.
+//
+// tests/golden/MODEL.describe       zovsim describe MODEL
+// tests/golden/CASE.docu|dyda|check zovsim docu|dyda|check tests/cases/CASE.case
+// and beside any of them a .progress file when the command writes to the progress channel.
+//
+// ZOV_GOLDEN_UPDATE=1 writes the files anew (and the missing ones) from the present build instead
+// of comparing; read every changed file before committing it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kRoot = ZOV_SOURCE_DIR;
+const fs::path kGolden = kRoot / "tests" / "golden";
+const fs::path kCases = kRoot / "tests" / "cases";
+const char *const kCaseCommands[] = {"docu", "dyda", "check"};
+
+bool updating() {
+  const char *u = std::getenv("ZOV_GOLDEN_UPDATE");
+  return u != nullptr && std::string(u) == "1";
+}
+
+std::string slurp(const fs::path &path) {
+  std::ifstream f(path, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void spill(const fs::path &path, const std::string &text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+struct Output {
+  int status;
+  std::string out, err;
+};
+
+// zovsim ARGS run from the source folder, so that a case is named as in the golden file's name.
+Output zovsim(const std::string &args, const std::string &tag) {
+  const fs::path out = fs::path(testing::TempDir()) / ("golden_" + tag + ".out");
+  const fs::path err = fs::path(testing::TempDir()) / ("golden_" + tag + ".err");
+  const std::string cmd = "cd '" + kRoot.string() + "' && '" + ZOV_ZOVSIM + "' --lib '" +
+                          ZOV_LIBRARY + "' " + args + " >'" + out.string() + "' 2>'" +
+                          err.string() + "'";
+  const int rc = std::system(cmd.c_str());
+  return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, slurp(out), slurp(err)};
+}
+
+// The model names of the export table.
+std::vector<std::string> exported_models() {
+  std::vector<std::string> names;
+  const std::string table = slurp(kRoot / "library" / "models.inc");
+  const std::regex entry(R"(^ZOV_MODEL\(([A-Z0-9_]+)\))");
+  std::istringstream in(table);
+  std::string line;
+  std::smatch m;
+  while (std::getline(in, line))
+    if (std::regex_search(line, m, entry)) names.push_back(m[1]);
+  return names;
+}
+
+std::vector<std::string> case_stems() {
+  std::vector<std::string> stems;
+  for (const auto &e : fs::directory_iterator(kCases))
+    if (e.path().extension() == ".case") stems.push_back(e.path().stem().string());
+  std::sort(stems.begin(), stems.end());
+  return stems;
+}
+
+// One golden comparison: the file's name says the command.
+struct Golden {
+  std::string file; // NAME.command
+  std::string args;
+};
+
+std::vector<Golden> expected_goldens() {
+  std::vector<Golden> g;
+  for (const std::string &m : exported_models()) g.push_back({m + ".describe", "describe " + m});
+  for (const std::string &c : case_stems())
+    for (const char *cmd : kCaseCommands)
+      g.push_back({c + "." + cmd, std::string(cmd) + " tests/cases/" + c + ".case"});
+  return g;
+}
+
+// The exported models that a test case names in its records.
+std::set<std::string> models_in_cases() {
+  std::set<std::string> found;
+  const std::regex name(R"('([A-Z][A-Z0-9_]+)'\s+(3|4|5|9|10|512)\s+0)");
+  for (const std::string &c : case_stems()) {
+    const std::string text = slurp(kCases / (c + ".case"));
+    for (std::sregex_iterator i(text.begin(), text.end(), name), end; i != end; ++i)
+      found.insert((*i)[1]);
+    // Records kept in a file beside the case.
+    const std::regex dyr(R"(^\s*dyr\s+'([^']+)')");
+    std::istringstream in(text);
+    std::string line;
+    std::smatch m;
+    while (std::getline(in, line))
+      if (std::regex_search(line, m, dyr)) {
+        const std::string d = slurp(kCases / std::string(m[1]));
+        for (std::sregex_iterator i(d.begin(), d.end(), name), end; i != end; ++i)
+          found.insert((*i)[1]);
+      }
+  }
+  return found;
+}
+
+} // namespace
+
+TEST(Golden, TextsByteForByte) {
+  const bool update = updating();
+  if (update) fs::create_directories(kGolden);
+  int n = 0;
+  for (const Golden &g : expected_goldens()) {
+    SCOPED_TRACE(g.file);
+    const Output o = zovsim(g.args, std::to_string(n++));
+    EXPECT_EQ(o.status, 0) << "zovsim " << g.args << "\n" << o.err;
+    const fs::path file = kGolden / g.file;
+    const fs::path progress = kGolden / (g.file + ".progress");
+    if (update) {
+      spill(file, o.out);
+      if (o.err.empty())
+        fs::remove(progress);
+      else
+        spill(progress, o.err);
+      continue;
+    }
+    ASSERT_TRUE(fs::exists(file)) << "no golden file " << file
+                                  << " (ZOV_GOLDEN_UPDATE=1 writes it)";
+    EXPECT_EQ(o.out, slurp(file)) << "zovsim " << g.args << " differs from " << file;
+    EXPECT_EQ(o.err, fs::exists(progress) ? slurp(progress) : std::string())
+        << "zovsim " << g.args << ": progress channel";
+  }
+}
+
+TEST(Golden, NoStaleFiles) {
+  std::set<std::string> wanted;
+  for (const Golden &g : expected_goldens()) {
+    wanted.insert(g.file);
+    wanted.insert(g.file + ".progress");
+  }
+  for (const auto &e : fs::directory_iterator(kGolden))
+    EXPECT_TRUE(wanted.count(e.path().filename().string()))
+        << e.path() << " belongs to no exported model or test case";
+}
+
+TEST(Golden, EveryModelRunsInATestCase) {
+  const std::set<std::string> in_cases = models_in_cases();
+  for (const std::string &m : exported_models())
+    EXPECT_TRUE(in_cases.count(m)) << m << " is in no case under tests/cases/";
+}
