@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -62,16 +61,17 @@ Output zovsim(const std::string &args, const std::string &tag) {
   return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, slurp(out), slurp(err)};
 }
 
-// The model names of the export table.
+// The model names of the export table: the lines ZOV_MODEL(NAME).
 std::vector<std::string> exported_models() {
   std::vector<std::string> names;
-  const std::string table = slurp(kRoot / "library" / "models.inc");
-  const std::regex entry(R"(^ZOV_MODEL\(([A-Z0-9_]+)\))");
-  std::istringstream in(table);
+  std::istringstream in(slurp(kRoot / "library" / "models.inc"));
+  const std::string head = "ZOV_MODEL(";
   std::string line;
-  std::smatch m;
-  while (std::getline(in, line))
-    if (std::regex_search(line, m, entry)) names.push_back(m[1]);
+  while (std::getline(in, line)) {
+    const size_t close = line.find(')');
+    if (line.rfind(head, 0) == 0 && close != std::string::npos)
+      names.push_back(line.substr(head.size(), close - head.size()));
+  }
   return names;
 }
 
@@ -98,25 +98,41 @@ std::vector<Golden> expected_goldens() {
   return g;
 }
 
-// The exported models that a test case names in its records.
+// The quoted model names of a text of dynamic data: every 'NAME' in upper case followed by a
+// model type code and 0, as the records write them.
+void quoted_models(const std::string &text, std::set<std::string> &found) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  std::string w;
+  while (in >> w) words.push_back(w);
+  for (size_t i = 0; i + 2 < words.size(); ++i) {
+    const std::string &q = words[i];
+    if (q.size() < 3 || q.front() != '\'' || q.back() != '\'') continue;
+    const std::string name = q.substr(1, q.size() - 2);
+    const bool upper = std::all_of(name.begin(), name.end(), [](char c) {
+      return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    });
+    const std::string &type = words[i + 1];
+    const bool code =
+        type == "3" || type == "4" || type == "5" || type == "9" || type == "10" || type == "512";
+    if (upper && code && words[i + 2] == "0") found.insert(name);
+  }
+}
+
+// The exported models that a test case names in its records, or in a dyr file beside it.
 std::set<std::string> models_in_cases() {
   std::set<std::string> found;
-  const std::regex name(R"('([A-Z][A-Z0-9_]+)'\s+(3|4|5|9|10|512)\s+0)");
   for (const std::string &c : case_stems()) {
     const std::string text = slurp(kCases / (c + ".case"));
-    for (std::sregex_iterator i(text.begin(), text.end(), name), end; i != end; ++i)
-      found.insert((*i)[1]);
-    // Records kept in a file beside the case.
-    const std::regex dyr(R"(^\s*dyr\s+'([^']+)')");
+    quoted_models(text, found);
     std::istringstream in(text);
     std::string line;
-    std::smatch m;
-    while (std::getline(in, line))
-      if (std::regex_search(line, m, dyr)) {
-        const std::string d = slurp(kCases / std::string(m[1]));
-        for (std::sregex_iterator i(d.begin(), d.end(), name), end; i != end; ++i)
-          found.insert((*i)[1]);
-      }
+    while (std::getline(in, line)) {
+      std::istringstream l(line);
+      std::string word, file;
+      if (l >> word >> file && word == "dyr" && file.size() > 2)
+        quoted_models(slurp(kCases / file.substr(1, file.size() - 2)), found);
+    }
   }
   return found;
 }
