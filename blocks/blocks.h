@@ -18,7 +18,7 @@
 //             first_order_lag(k, u, T)           no bypass
 //             floored_2delt(T), floored_delt(T)  max(T, 2*DELT), max(T, DELT)
 //             integrate(k, u, T)                 u/T, 0 when T == 0
-//             integrate_if_positive(k, u, T)     u/T, 0 when T <= 0
+//             integrate_if_positive(k, u, T)     u/T while T > 0, else 0
 //             washout_init(k, u) / washout(k, u, T, f = Full) / washout_out(k, u)
 //                                                lag-difference washout, 0 when bypassed
 //             washout_pass_init(k, u) / washout_pass(k, u, T)   pass-through bypass

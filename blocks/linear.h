@@ -63,9 +63,10 @@ inline float integrate(int k, float u, float T) {
   DSTATE(k) = T == 0.0f ? 0.0f : u / T;
   return DSTATE(k);
 }
-// Derivative 0 when T <= 0 (the main-exciter time constant of a brushless stage).
+// u/T only while T > 0, else derivative 0 (the main-exciter time constant of a brushless stage):
+// a constant without a value (NaN) holds the state like a non-positive one.
 inline float integrate_if_positive(int k, float u, float T) {
-  DSTATE(k) = T <= 0.0f ? 0.0f : u / T;
+  DSTATE(k) = T > 0.0f ? u / T : 0.0f;
   return DSTATE(k);
 }
 
@@ -124,6 +125,7 @@ inline float washout_no_bypass(int k, float u, float T) {
 enum class LeadLagBypass {
   ExactZero,         // T2 == 0: y = u, forcing without the derivative write
   NonPositive,       // T2 <= 0: y = u, forcing without the derivative write
+  UnlessPositive,    // the block runs only when T2 > 0 (NaN bypasses too); else as NonPositive
   NonPositiveFreeze, // T2 <= 0: y = u, freeze
   Difference,        // T2 <= 2*DELT: y = u + T1*(u - x)/DELT, deferred forcing to u
   Never,             // no bypass
@@ -139,6 +141,8 @@ inline bool lead_lag_bypassed(float T2, LeadLagBypass b) {
   case LeadLagBypass::NonPositive:
   case LeadLagBypass::NonPositiveFreeze:
     return T2 <= 0.0f;
+  case LeadLagBypass::UnlessPositive:
+    return !(T2 > 0.0f);
   case LeadLagBypass::Difference:
     return T2 <= DELT + DELT;
   case LeadLagBypass::Never:

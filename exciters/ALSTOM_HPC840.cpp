@@ -216,10 +216,18 @@ float stabilizer_switch(const Slot &s, const Params &p) {
 
 // ---- Limiters -----------------------------------------------------------------------------------
 
-// A thermal integrator: heating or cooling at the margin over its time constant. A constant of
-// exactly 0 adds nothing (zero-guarded, like the regulator's integral time).
-void thermal(int k, float margin, bool heating, float TUP, float TDN) {
-  integrate(k, margin, heating ? TUP : TDN);
+// A thermal integrator: heating or cooling at the margin over its time constant (TUP while
+// heating, TDN while cooling), then held within [lo, hi], at hi while hold_hi and at lo while
+// hold_lo. A constant of exactly 0 heats or cools at once: the state takes the bound its margin
+// points to (hi for a positive margin, lo for a negative one) in the engine's next step, as an
+// unbounded rate would; a margin of exactly 0 leaves it where it is. Returns the held state.
+float thermal(int k, float margin, bool heating, float TUP, float TDN, float lo, float hi,
+              bool hold_hi, bool hold_lo) {
+  const float T = heating ? TUP : TDN;
+  integrate(k, margin, T);
+  const float held = clamp_state_held(k, lo, hi, hold_hi, hold_lo);
+  if (T == 0.0f && margin != 0.0f) force_deferred(k, margin > 0.0f ? hi : lo);
+  return held;
 }
 
 // Field-current limiter: V3, the input of the min gate.
@@ -231,8 +239,7 @@ void field_current_limiter(const Slot &s, const Params &p) {
 
   const float S7 = s.state(7);
   const float eT = f.IFN - S7;
-  thermal(s.k(9), eT, eT <= 0.0f, f.TUP, f.TDN);
-  const float S9 = clamp_state_held(s.k(9), -1.0f, 0.0f, on == 0, false);
+  const float S9 = thermal(s.k(9), eT, eT <= 0.0f, f.TUP, f.TDN, -1.0f, 0.0f, on == 0, false);
 
   timer_update(V9, eT <= 0.0f);
   timer_update(V10, active == 1);
@@ -259,8 +266,7 @@ void stator_current_limiter(const Slot &s, const Params &p) {
   float &V12 = s.var(12), &V13 = s.var(13), &V14 = s.var(14);
 
   const float eS = c.IGN - s.state(11);
-  thermal(s.k(10), eS, eS <= 0.0f, c.TUP, c.TDN);
-  const float S10 = clamp_state_held(s.k(10), -1.0f, 0.0f, on == 0, false);
+  const float S10 = thermal(s.k(10), eS, eS <= 0.0f, c.TUP, c.TDN, -1.0f, 0.0f, on == 0, false);
 
   timer_update(V12, eS <= 0.0f);
   timer_update(V13, active == 1);
@@ -292,8 +298,7 @@ void volts_per_hertz_limiter(const Slot &s, const Params &p) {
 
   const float Umax = fixed_table(vhz_curve(s), 4, s.state(12));
   const float eV = s.state(0) - Umax;
-  thermal(s.k(13), eV, eV >= 0.0f, v.TUP, v.TDN);
-  const float S13 = clamp_state_held(s.k(13), 0.0f, 1.0f, false, on == 0);
+  const float S13 = thermal(s.k(13), eV, eV >= 0.0f, v.TUP, v.TDN, 0.0f, 1.0f, false, on == 0);
 
   timer_update(V15, eV >= 0.0f);
   timer_update(V16, active == 1);
@@ -314,9 +319,11 @@ void under_excitation_limiter(const Slot &s, const Params &p) {
   const float x = fpow(S0, -u.M) * s.state(4);
   const float Qc = fixed_table(uel_curve(s), 10, x);
   const float mU = fpow(S0, -u.M) * s.state(5) + Qc;
-  // With no filtered voltage the voltage exponent has no value (an infinite or undefined
-  // margin): the limiter holds its state and its gate input for this step.
-  if (!__builtin_isfinite(mU)) return;
+  // With no filtered voltage the voltage exponent is infinite: a margin without a value (0 times
+  // infinity) or of minus infinity would trip the limiter onto an infinite gate input, so the
+  // limiter holds its state and its gate input for this step. A margin of plus infinity lies far
+  // above the curve and releases the limiter as any large margin does.
+  if (__builtin_isnan(mU) || mU == -__builtin_inff()) return;
 
   timer_update(V17, active == 1);
   const bool trig = mU <= 0.0f;
@@ -329,23 +336,15 @@ void under_excitation_limiter(const Slot &s, const Params &p) {
 
 // ---- Reactive-power control ---------------------------------------------------------------------
 
-// One step of VREF by d that never carries it past the reference limits: a reference already
-// outside them is not stepped further out.
-float reference_step(float vref, float d, float lo, float hi) {
-  const float next = vref + d;
-  if (d > 0.0f && next > hi) return fmax2(vref, hi);
-  if (d < 0.0f && next < lo) return fmin2(vref, lo);
-  return next;
-}
-
 void reactive_power_control(const Slot &s, const Params &p) {
   const float target = clamp_low_wins(s.var(0), p.QREFmin, p.QREFmax);
   track_no_unlimited(s.k(8), target, p.RQ);
   if (mvar_on(s) == 0) return;
+  // VREF walks at DQU while the measured Q is off the ramp by more than QDB; the reference
+  // limits bound only the regulator's use of it.
   float &vref = VREF(s.MC);
-  const float step = DELT * p.DQU;
-  if (s.state(8) - s.state(5) > p.QDB) vref = reference_step(vref, step, p.VREFmin, p.VREFmax);
-  if (-p.QDB > s.state(8) - s.state(5)) vref = reference_step(vref, -step, p.VREFmin, p.VREFmax);
+  if (s.state(8) - s.state(5) > p.QDB) vref = vref + DELT * p.DQU;
+  if (-p.QDB > s.state(8) - s.state(5)) vref = vref - DELT * p.DQU;
 }
 
 // ---- Operations ---------------------------------------------------------------------------------

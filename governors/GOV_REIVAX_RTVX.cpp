@@ -140,9 +140,11 @@ void derivatives(const Slot &s) {
   // Speed reference, at the rates RWMIN..RWMAX.
   track_signed(s.k(kSpeedRef), s.var(vSpeedSet), DELT, p.RWMIN, p.RWMAX);
 
-  // Speed error through the deadband and the lead-lag (1 + s TN)/(1 + s TN/10).
+  // Speed error through the deadband and the lead-lag (1 + s TN)/(1 + s TN/10), which runs only
+  // while its lag is above 0 and otherwise passes the error. The measurement lead-lags below run
+  // only while TAT, TDT are above 0.
   const float e = deadband(s.state(kSpeedRef) - 1.0f - SPEED(s.MC), p.BM);
-  const float y = lead_lag(s.k(kSpeedFilter), e, p.TN, p.TN / 10.0f, LeadLagBypass::NonPositive);
+  const float y = lead_lag(s.k(kSpeedFilter), e, p.TN, p.TN / 10.0f, LeadLagBypass::UnlessPositive);
 
   // Transient droop: washout of the limited GSET minus the power reference, its state set to 0
   // while bypassed; the feedback is BT times the washout output TD*dx/dt.
@@ -159,9 +161,9 @@ void derivatives(const Slot &s) {
 
   // Measured positions, from the states as they stand now.
   const float yG = lead_lag_out(s.k(kInjectorMeas), s.state(kInjector), p.TAV, p.TAT,
-                                LeadLagBypass::NonPositive);
+                                LeadLagBypass::UnlessPositive);
   const float yD = lead_lag_out(s.k(kDeflectorMeas), s.state(kDeflector), p.TDV, p.TDT,
-                                LeadLagBypass::NonPositive);
+                                LeadLagBypass::UnlessPositive);
 
   // Injector loop: PI regulator, limited output, integrating servomotor, measurement.
   const float eG = s.var(vGSET) - yG;
@@ -170,7 +172,7 @@ void derivatives(const Slot &s) {
   const float cG = clamp_high_wins(p.KPG * eG + iG, p.GMIN, p.GMAX);
   s.dstate(kInjector) = p.KGE * cG;
   const float G = clamp_state(s.k(kInjector), 0.0f, 1.0f);
-  lead_lag(s.k(kInjectorMeas), G, p.TAV, p.TAT, LeadLagBypass::NonPositive);
+  lead_lag(s.k(kInjectorMeas), G, p.TAV, p.TAT, LeadLagBypass::UnlessPositive);
   s.var(vGate) = p.plant_gate(G);
 
   // Deflector loop, of the same shape.
@@ -180,7 +182,7 @@ void derivatives(const Slot &s) {
   const float cD = clamp_high_wins(p.KPD * eD + iD, p.DMIN, p.DMAX);
   s.dstate(kDeflector) = p.KDE * cD;
   const float D = clamp_state(s.k(kDeflector), 0.0f, 1.0f);
-  lead_lag(s.k(kDeflectorMeas), D, p.TDV, p.TDT, LeadLagBypass::NonPositive);
+  lead_lag(s.k(kDeflectorMeas), D, p.TDV, p.TDT, LeadLagBypass::UnlessPositive);
   s.var(vDeflector) = p.deflector_output(D);
 }
 

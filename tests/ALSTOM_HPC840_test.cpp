@@ -5,10 +5,12 @@
 // reactive-power control, the texts and the slot confinement.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <sstream>
 
 #include "standin/standin.h"
@@ -60,11 +62,13 @@ struct Data {
 // CON numbers used by the tests.
 // clang-format off
 enum : int {
-  cVREFmin = 2, cTU = 3, cKFU = 6, cTFU = 7, cTR = 13, cTIF = 14, cTQ = 18, cDQU = 20,
+  cVREFmin = 2, cTU = 3, cVRmax = 11, cKFU = 6, cTFU = 7, cTR = 13, cTIF = 14, cTQ = 18, cDQU = 20,
   cKP = 21, cKI = 22, cXL = 23, cTHETAP = 24,
-  cKA = 25, cKB = 26, cKC = 27, cFCL_IFTOP = 36, cFCL_IFN = 37, cFCL_TUP = 38, cFCL_TON = 40,
-  cSCL_IGN = 50, cTIG = 51, cTF = 61, cTP = 74, cUEL_M = 75, cUEL_P2 = 82, cUEL_Q9 = 97,
-  cUEL_Q10 = 99,
+  cKA = 25, cKB = 26, cKC = 27, cKD = 28, cKE = 29, cKF = 30, cTE = 31, cE1 = 32, cSE1 = 33,
+  cE2 = 34, cSE2 = 35, cFCL_IFTOP = 36, cFCL_IFN = 37, cFCL_TUP = 38, cFCL_TDN = 39,
+  cFCL_TON = 40, cFCL_ON = 45, cFCL_OFF = 46, cSCL_IGN = 50, cTIG = 51, cSCL_TUP = 52,
+  cSCL_TDN = 53, cTF = 61, cVHZ_TUP = 62, cVHZ_TDN = 63, cTP = 74, cUEL_M = 75, cUEL_P2 = 82,
+  cUEL_Q9 = 97, cUEL_Q10 = 99,
 };
 // clang-format on
 enum : int { iTIPO = 1, iMVAR = 2, iPSS = 3, iFCL = 4, iSCL = 5, iUEL = 6, iVHZ = 7 };
@@ -242,6 +246,90 @@ TEST(AlstomHpc840, BrushlessStartsItsExciterThroughTheInverseFactor) {
   }
 }
 
+TEST(AlstomHpc840, MainExciterSaturationByItsTwoPoints) {
+  // Pilot-fed stage with KC 0 (g = 1, so VE = EFD), KD 0.5, KE 1, KF 0, KA 1, KB 1 and the points
+  // S(3) = 0.1, S(4) = 0.3: SE = 0.1*3^(VE - 3), so VFE = 0.5*XADIFD + (1 + SE)*VE, worked by
+  // hand. The field-current measurement starts at KB*VFE, VR at (VFE + KF)/KA, and the derivative
+  // step feeds back the same VFE.
+  struct Row {
+    float VE, E1, SE1, E2, SE2, VFE;
+  } rows[] = {
+      {5.0f, 3.0f, 0.1f, 4.0f, 0.3f, 2.5f + 1.9f * 5.0f},                 // SE = 0.1*3^2 = 0.9
+      {2.0f, 3.0f, 0.1f, 4.0f, 0.3f, 1.0f + (1.0f + 0.1f / 3.0f) * 2.0f}, // 0.1*3^-1
+      {4.0f, 3.0f, 0.1f, 4.0f, 0.3f, 2.0f + 1.3f * 4.0f},                 // on the second point
+      {3.5f, 3.0f, 0.1f, 4.0f, 0.3f, 1.75f + (1.0f + 0.1f * std::sqrt(3.0f)) * 3.5f},
+      {5.0f, 3.0f, 0.0f, 4.0f, 0.3f, 2.5f + 5.0f}, // a factor of 0: no saturation
+      {5.0f, 3.0f, 0.1f, 4.0f, -0.3f, 2.5f + 5.0f},
+      {5.0f, 4.0f, 0.1f, 4.0f, 0.3f, 2.5f + 5.0f}, // equal points: no saturation
+  };
+  for (const Row &r : rows) {
+    Data d;
+    d.icon[iTIPO] = 1;
+    d.con[cKC] = 0.0f;
+    d.con[cKD] = 0.5f, d.con[cKE] = 1.0f, d.con[cKF] = 0.0f, d.con[cKA] = 1.0f;
+    d.con[cKB] = 1.0f;
+    d.con[cE1] = r.E1, d.con[cSE1] = r.SE1, d.con[cE2] = r.E2, d.con[cSE2] = r.SE2;
+    d.con[cVRmax] = 20.0f;
+    Bench b(d, 0.0078125f, r.VE);
+    b.e.initialise();
+    ASSERT_EQ(b.S(6), r.VE);
+    EXPECT_NEAR(b.S(7), r.VFE, 2e-6f * r.VFE) << r.VE << " " << r.SE1 << " " << r.E1;
+    EXPECT_NEAR(b.S(3), r.VFE, 2e-6f * r.VFE);
+    b.e.step();
+    EXPECT_NEAR(b.V(2), r.VFE, 2e-6f * r.VFE) << "derivative step";
+    EXPECT_EQ(b.V(2), b.S(7)) << "the same rule in both steps";
+  }
+}
+
+TEST(AlstomHpc840, NortonSourceInTheDerivativeAndOutputSteps) {
+  // With MSTATE 2 every use of the terminal phasors takes the Norton source
+  // VT = (SBASE/MBASE)*ZSORCE*ISORCE = j0.3*(2 + j) and no current: the static bridge's supply is
+  // |KP|*|VT|, in the derivative step and in the output step alike, and the measured stator
+  // current goes to 0.
+  Data d;
+  d.con[cKC] = 0.0f; // FEX 1
+  d.con[cKP] = 1.5f;
+  d.con[cKI] = 0.5f;
+  d.con[cXL] = 0.2f;
+  Bench b(d);
+  b.e.initialise();
+  const float VR = b.S(3);
+  ASSERT_NEAR(1.8f / VR, std::abs(std::complex<double>(1.9, 0.3)), 1e-6);
+  EXPECT_EQ(b.S(11), 0.625f);
+  MSTATE = 2;
+  ISORCE(1) = {2.0f, 1.0f};
+  const double VE = 1.5 * 0.3 * std::sqrt(5.0);
+  b.call(2);
+  EXPECT_EQ(b.S(3), VR);
+  EXPECT_NEAR(EFD(1), VR * VE, 1e-6 * VE) << "derivative step";
+  EXPECT_EQ(b.S(11), 0.0f);
+  EFD(1) = 0.0f;
+  b.call(3);
+  EXPECT_NEAR(EFD(1), VR * VE, 1e-6 * VE) << "output step";
+  MSTATE = 0;
+  b.call(3);
+  EXPECT_NEAR(EFD(1), 1.8f, 2e-6f);
+}
+
+TEST(AlstomHpc840, MainExciterTimeConstantWithoutAValueHoldsTheExciter) {
+  // The main exciter integrates only while TE > 0: a TE without a value (NaN) holds its voltage
+  // as TE = 0 does, where a test for TE <= 0 would integrate into NaN.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (float TE : {0.0f, nan}) {
+    Data d;
+    d.icon[iTIPO] = 1;
+    Bench b(d);
+    b.C(cTE) = TE;
+    b.e.initialise();
+    const float VE = b.S(6);
+    VREF(1) += 0.05f;
+    for (int i = 0; i < 50; ++i) b.e.step();
+    EXPECT_EQ(b.dS(6), 0.0f) << TE;
+    EXPECT_EQ(b.S(6), VE) << TE;
+    EXPECT_TRUE(std::isfinite(EFD(1))) << TE;
+  }
+}
+
 TEST(AlstomHpc840, PilotConstantMustBePositive) {
   for (int tipo : {1, 2}) {
     Data d;
@@ -310,28 +398,47 @@ TEST(AlstomHpc840, IntegratorClearedAboveTwoTenthsOfError) {
   }
 }
 
-TEST(AlstomHpc840, ReactivePowerControlWalksTheReferenceUpToItsLimit) {
-  // A new set-point: the ramp S8 follows it at RQ, and the reference walks at DQU while S8 and
-  // the measured Q differ by more than QDB, but never past VREFmax.
+TEST(AlstomHpc840, ReactivePowerControlStepsTheReferenceUpAndDown) {
+  // A new set-point: the ramp S8 follows it at RQ, and while S8 and the measured Q (held at 0.5)
+  // differ by more than QDB the reference steps by DELT*DQU in every derivative step, past
+  // VREFmax and VREFmin alike (only the regulator's use of it is clamped).
+  struct Row {
+    float setpoint, end;
+  } rows[] = {{0.8f, 1.2f}, {0.2f, 0.8f}};
+  for (const Row &r : rows) {
+    Data d;
+    d.icon[iMVAR] = 1;
+    d.con[cDQU] = 0.5f;
+    Bench b(d, 0.01f);
+    b.e.initialise();
+    ASSERT_EQ(VREF(1), 1.0f);
+    b.V(0) = r.setpoint;
+    float want = 1.0f;
+    int steps = 0;
+    for (int n = 0; n < 400; ++n) {
+      const float dq = b.S(8) - 0.5f; // S8 as the derivative step reads it
+      if (dq > 0.01f) want = want + 0.01f * 0.5f, ++steps;
+      if (-0.01f > dq) want = want - 0.01f * 0.5f, ++steps;
+      b.e.step();
+      ASSERT_EQ(VREF(1), want) << r.setpoint << " step " << n;
+    }
+    EXPECT_GT(steps, 380) << r.setpoint;
+    EXPECT_FLOAT_EQ(b.S(8), r.setpoint);
+    if (r.setpoint > 0.5f) {
+      EXPECT_GT(VREF(1), r.end + 1.0f);
+    } else {
+      EXPECT_LT(VREF(1), r.end - 1.0f);
+    }
+    EXPECT_TRUE(std::isfinite(EFD(1)));
+  }
+  // With the control off the ramp still moves, the reference does not.
   Data d;
-  d.icon[iMVAR] = 1;
   d.con[cDQU] = 0.5f;
   Bench b(d, 0.01f);
   b.e.initialise();
-  EXPECT_EQ(VREF(1), 1.0f);
-  b.V(0) = 0.8f;
-  b.e.step();
-  EXPECT_FLOAT_EQ(b.dS(8), 0.1f);
-  EXPECT_EQ(VREF(1), 1.0f); // S8 - Q = 0 in the first step
-  for (int i = 0; i < 20; ++i) b.e.step();
-  EXPECT_NEAR(VREF(1), 1.0f + 0.5f * 0.01f * 10.0f, 1e-5f); // from the 12th step on
-  for (int i = 0; i < 200; ++i) b.e.step();
-  EXPECT_EQ(VREF(1), 1.2f);
-  // With the control off the ramp still moves, the reference does not.
-  b.I(iMVAR) = 0;
   b.V(0) = -0.5f;
   for (int i = 0; i < 50; ++i) b.e.step();
-  EXPECT_EQ(VREF(1), 1.2f);
+  EXPECT_EQ(VREF(1), 1.0f);
   EXPECT_FLOAT_EQ(b.dS(8), -0.1f);
 }
 
@@ -464,6 +571,114 @@ TEST(AlstomHpc840, TimedLimitersActivateAndRelease) {
   }
 }
 
+TEST(AlstomHpc840, ZeroHeatingOrCoolingConstantActsAtOnce) {
+  // A thermal constant of exactly 0 heats or cools at once: the integrator takes the bound its
+  // margin points to in the engine's next step. Heating at once trips the limiter in the step
+  // after the overload begins (not TON' later); cooling at once after a trip releases it once
+  // (it does not trip again on a hot integrator).
+  using Action = std::function<void(Bench &)>;
+  const float dt = 0.0078125f;
+  struct Row {
+    const char *name;
+    int on, con;
+    float TUP, TDN;
+    std::vector<std::pair<float, Action>> script;
+    std::vector<std::string> want;
+    int k; // the thermal integrator
+    float hot, cold;
+  } rows[] = {
+      {"FCL heating",
+       iFCL,
+       cFCL_TUP,
+       0.0f,
+       20.0f,
+       {{1.0f - dt, [](Bench &) { XADIFD(1) = 2.2f; }},
+        {3.0f - dt, [](Bench &) { XADIFD(1) = 1.8f; }}},
+       {event("FCL activado", "  1.008"), event("FCL desactivado", "  3.000")},
+       9,
+       -1.0f,
+       0.0f},
+      {"FCL cooling",
+       iFCL,
+       cFCL_TUP,
+       0.1f,
+       0.0f,
+       {{1.0f - dt, [](Bench &) { XADIFD(1) = 2.2f; }},
+        {3.0f - dt, [](Bench &) { XADIFD(1) = 1.8f; }}},
+       {event("FCL activado", "  1.500"), event("FCL desactivado", "  3.000")},
+       9,
+       -1.0f,
+       0.0f},
+      {"SCL heating",
+       iSCL,
+       cSCL_TUP,
+       0.0f,
+       20.0f,
+       {{1.0f, [](Bench &b) { b.C(cSCL_IGN) = 0.5f; }},
+        {3.0f, [](Bench &b) { b.C(cSCL_IGN) = 1.1f; }}},
+       {event("SCL activado", "  1.008"), event("SCL desactivado", "  3.000")},
+       10,
+       -1.0f,
+       0.0f},
+      {"SCL cooling",
+       iSCL,
+       cSCL_TUP,
+       0.0625f,
+       0.0f,
+       {{1.0f, [](Bench &b) { b.C(cSCL_IGN) = 0.5f; }},
+        {3.0f, [](Bench &b) { b.C(cSCL_IGN) = 1.1f; }}},
+       {event("SCL activado", "  1.500"), event("SCL desactivado", "  3.000")},
+       10,
+       -1.0f,
+       0.0f},
+      {"VHz heating",
+       iVHZ,
+       cVHZ_TUP,
+       0.0f,
+       20.0f,
+       {{1.0f, [](Bench &) { ECOMP(1) = 1.2f; }}, {3.0f, [](Bench &) { ECOMP(1) = 1.0f; }}},
+       {event("VHz activado", "  1.008"), event("VHz desactivado", "  3.000")},
+       13,
+       1.0f,
+       0.0f},
+      {"VHz cooling",
+       iVHZ,
+       cVHZ_TUP,
+       0.05f,
+       0.0f,
+       {{1.0f, [](Bench &) { ECOMP(1) = 1.2f; }}, {3.0f, [](Bench &) { ECOMP(1) = 1.0f; }}},
+       {event("VHz activado", "  1.500"), event("VHz desactivado", "  3.000")},
+       13,
+       1.0f,
+       0.0f},
+  };
+  for (Row &r : rows) {
+    Data d;
+    d.icon[r.on] = 1;
+    d.con[r.con] = r.TUP;
+    d.con[r.con + 1] = r.TDN;
+    Bench b(d);
+    b.e.initialise();
+    b.step_to(r.script[0].first);
+    r.script[0].second(b);
+    b.step_to(1.0f + 2.0f * dt);
+    if (r.TUP == 0.0f) {
+      EXPECT_EQ(b.S(r.k), r.hot) << r.name << ": hot in the step after the overload began";
+    }
+    b.step_to(2.5f);
+    EXPECT_EQ(b.S(r.k), r.hot) << r.name << ": the integrator at its bound";
+    b.step_to(r.script[1].first);
+    r.script[1].second(b);
+    b.step_to(3.0f + 2.0f * dt);
+    if (r.TDN == 0.0f) {
+      EXPECT_EQ(b.S(r.k), r.cold) << r.name << ": cold in the step after the overload ended";
+    }
+    b.step_to(6.0f);
+    EXPECT_EQ(b.messages, r.want) << r.name;
+    for (int n = 0; n < 14; ++n) ASSERT_TRUE(std::isfinite(b.S(n))) << r.name << " S" << n;
+  }
+}
+
 TEST(AlstomHpc840, LimitersDriveTheirGates) {
   // Active, each limiter feeds its gate; idle, its inactive value; switched off, it never acts.
   Data d;
@@ -495,29 +710,88 @@ TEST(AlstomHpc840, LimitersDriveTheirGates) {
 }
 
 TEST(AlstomHpc840, ZeroThermalConstantsAndZeroVoltageStayFinite) {
-  // Heating and cooling constants of 0 add nothing to their integrators (no 0/0 at a field
-  // current exactly at its timed limit); a zero filtered voltage, which leaves the UEL's voltage
-  // exponent without a value, holds the active UEL and its gate input as they were.
+  // Heating and cooling constants of 0 with a margin of exactly 0 change nothing (no 0/0 at a
+  // field current exactly at its timed limit). A zero filtered voltage leaves the UEL's voltage
+  // exponent infinite: a margin without a value (Q = 0) or of minus infinity (Q < 0) holds the
+  // active UEL and its gate input as they were; a margin of plus infinity (Q > 0) is far from
+  // the curve and releases it with its message.
+  struct Row {
+    float q;
+    bool released;
+  } rows[] = {{-0.5f, false}, {0.0f, false}, {0.5f, true}};
+  for (const Row &r : rows) {
+    Data d;
+    d.icon[iUEL] = 1;
+    d.con[cUEL_M] = 2.0f;
+    for (int n : {38, 39, 52, 53, 62, 63}) d.con[n] = 0.0f;
+    d.con[cFCL_IFN] = 1.8f; // eT = 0
+    Bench b(d);
+    b.e.initialise();
+    QELEC(1) = -0.5f;
+    b.step_to(0.5f);
+    for (int n : {9, 10, 13}) EXPECT_EQ(b.dS(n), 0.0f) << n;
+    ASSERT_EQ(b.F(5), 1);
+    ASSERT_EQ(b.messages, std::vector<std::string>({event("UEL activado", "  0.000")}));
+    const float V7 = b.V(7);
+    ECOMP(1) = 0.0f;
+    QELEC(1) = r.q;
+    for (int i = 0; i < 20; ++i) {
+      b.e.step();
+      ASSERT_TRUE(std::isfinite(EFD(1)));
+      for (int n = 0; n < 14; ++n)
+        ASSERT_TRUE(std::isfinite(b.dS(n)) && std::isfinite(b.S(n))) << n;
+      ASSERT_TRUE(std::isfinite(b.V(7)));
+    }
+    if (r.released) {
+      EXPECT_EQ(b.F(5), 0) << r.q;
+      EXPECT_EQ(b.V(7), -10.0f);
+      EXPECT_EQ(b.messages.back(), event("UEL desactivado", "  0.500")) << r.q;
+      EXPECT_EQ(b.messages.size(), 2u);
+    } else {
+      EXPECT_EQ(b.F(5), 1) << r.q;
+      EXPECT_EQ(b.V(7), V7) << r.q;
+      EXPECT_EQ(b.messages.size(), 1u) << r.q;
+    }
+  }
+}
+
+TEST(AlstomHpc840, InstantaneousFieldCurrentFlagDrivesTheMinGate) {
+  // With the FCL switched off its instantaneous flag still works on the margin
+  // e = IFTOP - S7 = 3 - KB*XADIFD: set at e >= ON (0.5), cleared below OFF (-0.1), held between;
+  // while set, V3 = K*e caps the gated error (the integrator's derivative, TIU 1). No message.
   Data d;
-  d.icon[iUEL] = 1;
-  d.con[cUEL_M] = 2.0f;
-  for (int n : {38, 39, 52, 53, 62, 63}) d.con[n] = 0.0f;
-  d.con[cFCL_IFN] = 1.8f; // eT = 0
+  d.con[cFCL_ON] = 0.5f;
+  d.con[cFCL_OFF] = -0.1f;
   Bench b(d);
   b.e.initialise();
-  QELEC(1) = -0.5f;
-  b.step_to(0.5f);
-  for (int n : {9, 10, 13}) EXPECT_EQ(b.dS(n), 0.0f) << n;
-  ASSERT_EQ(b.F(5), 1);
-  const float V7 = b.V(7);
-  ECOMP(1) = 0.0f;
-  for (int i = 0; i < 20; ++i) {
+  b.e.step();
+  EXPECT_EQ(b.F(2), 1);
+  EXPECT_EQ(b.V(3), 3.0f - 1.8f);
+  EXPECT_EQ(b.dS(2), 0.0f); // no error: the gate does not bite
+  VREF(1) += 0.15f;         // p = 10*0.15 above V3
+  b.e.step();
+  EXPECT_EQ(b.dS(2), 3.0f - 1.8f);
+  struct Row {
+    float ifd;
+    int flag;
+    float V3;
+  } rows[] = {
+      {3.05f, 1, 3.0f - 3.05f}, // between OFF and ON: still set, the margin itself
+      {3.2f, 0, 10.0f},         // below OFF: cleared, the idle value
+      {3.05f, 0, 10.0f},        // between again: stays clear
+      {2.5f, 1, 3.0f - 2.5f},   // at ON: set
+  };
+  for (const Row &r : rows) {
+    XADIFD(1) = r.ifd;
+    b.e.step(); // S7 follows at the end of this step; the limiter sees it in the next
     b.e.step();
-    ASSERT_TRUE(std::isfinite(EFD(1)));
-    for (int n = 0; n < 14; ++n) ASSERT_TRUE(std::isfinite(b.dS(n)) && std::isfinite(b.S(n))) << n;
+    EXPECT_EQ(b.F(2), r.flag) << r.ifd;
+    EXPECT_EQ(b.V(3), r.V3) << r.ifd;
+    const float p = std::min(10.0f * ((1.0f + 0.15f) - 1.0f), r.V3);
+    EXPECT_EQ(b.dS(2), p) << r.ifd;
   }
-  EXPECT_EQ(b.V(7), V7);
-  EXPECT_EQ(b.F(5), 1);
+  EXPECT_EQ(b.F(0), 0);
+  EXPECT_TRUE(b.messages.empty());
 }
 
 // ---- Slot confinement ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <utility>
 
 #include "standin/standin.h"
@@ -243,6 +244,32 @@ TEST(GovReivaxRtvx, SpeedErrorDrivesTheServoEmulatorThroughDeadbandAndLeadLag) {
     if (r.gain == 1.0f) {
       EXPECT_EQ(u.S(3), e) << "the lead-lag's state follows its input";
     }
+  }
+}
+
+TEST(GovReivaxRtvx, LeadLagsRunOnlyWithAPositiveConstant) {
+  // The speed-error filter and the two position measurements run only when TN, TAT or TDT is
+  // above 0; a constant without a value (NaN) passes the signal as 0 does, cell for cell, through
+  // a speed step that moves both loops.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (int con : {TN, TAT, TDT}) {
+    // The units share the engine's arrays: one after the other.
+    std::vector<float> want;
+    {
+      Unit a(exact_data({{con, 0.0f}}));
+      a.start(0.5f);
+      SPEED(1) = -0.01f;
+      a.run(2.0f);
+      want = a.cells();
+    }
+    Unit b(exact_data({{con, 0.0f}}));
+    CON(b.g->J + con - 1) = nan; // a record cannot carry it
+    b.start(0.5f);
+    SPEED(1) = -0.01f;
+    b.run(2.0f);
+    EXPECT_EQ(b.cells(), want) << "CON " << con;
+    EXPECT_NE(want[15], 0.5f) << "the gate has moved";
+    SPEED(1) = 0.0f;
   }
 }
 

@@ -14,6 +14,7 @@ namespace {
 
 constexpr int k = 3;
 constexpr float kUntouched = 7.0f; // a derivative left from before, to see whether it is kept
+constexpr float kNaN = __builtin_nanf(""); // a constant without a value
 
 struct Cell {
   float state, store, dstate;
@@ -152,6 +153,7 @@ TEST(BlocksLinear, ZeroGuardedIntegrator) {
       {false, 0.3f, -2.0f, 0.3f / -2.0f}, {false, 0.3f, 2.0f, 0.15f},
       {true, 0.3f, 0.0f, 0.0f},           {true, 0.3f, -2.0f, 0.0f},
       {true, 0.3f, 2.0f, 0.15f},          {true, 0.3f, 1e-30f, 0.3f / 1e-30f},
+      {true, 0.3f, kNaN, 0.0f}, // runs only while T > 0
   };
   for (const Row &r : rows) {
     BlockBench b;
@@ -219,6 +221,10 @@ TEST(BlocksLinear, LeadLagBypassRules) {
       {LeadLagBypass::NonPositive, 0.0f, u, {u, u, kUntouched}},
       {LeadLagBypass::NonPositive, -0.5f, u, {u, u, kUntouched}},
       {LeadLagBypass::NonPositive, 0.001f, run(0.001f), {x, x, u - run(0.001f)}},
+      {LeadLagBypass::UnlessPositive, 0.0f, u, {u, u, kUntouched}},
+      {LeadLagBypass::UnlessPositive, -0.5f, u, {u, u, kUntouched}},
+      {LeadLagBypass::UnlessPositive, kNaN, u, {u, u, kUntouched}},
+      {LeadLagBypass::UnlessPositive, 0.001f, run(0.001f), {x, x, u - run(0.001f)}},
       {LeadLagBypass::NonPositiveFreeze, 0.0f, u, {x, x, 0.0f}},
       {LeadLagBypass::NonPositiveFreeze, 0.3f, run(0.3f), {x, x, u - run(0.3f)}},
       {LeadLagBypass::Difference, 0.02f, u + T1 * (u - x) / 0.01f, {x, u, 0.0f}},
