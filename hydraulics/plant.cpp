@@ -103,15 +103,18 @@ void lookup_message(const Entry &e, const Unit &u, int code) {
 }
 
 // The VAR count of each gate-output governor that can drive a unit: its gate and deflector cells
-// lie inside that block.
+// lie inside that block. A governor that drives its own turbine holds no gate (kNoGate): no unit
+// may name its machine.
 struct GovernorBlock {
   const char *name;
   int nv;
 };
+constexpr int kNoGate = -1;
 constexpr GovernorBlock kGovernorBlocks[] = {
-    {"ALSTOM_HPC640", 6}, {"ALSTOM_TSLG", 6},     {"ANDRITZ_GOV1", 8}, {"ANDRITZ_GOV1_FN", 10},
-    {"ANDRITZ_GOV2", 6},  {"ANDRITZ_GOV2_FN", 8}, {"ANDRITZ_GOV3", 8}, {"CJNGOV", 6},
-    {"FUJI_GOV1", 2},     {"GOV_REIVAX_RTVX", 6}, {"TOSHIBA_GBII", 4}, {"TOSHIBA_GOV", 5},
+    {"ALSTOM_HPC640", 6},   {"ALSTOM_TSLG", 6},     {"ANDRITZ_GOV1", 8}, {"ANDRITZ_GOV1_FN", 10},
+    {"ANDRITZ_GOV2", 6},    {"ANDRITZ_GOV2_FN", 8}, {"ANDRITZ_GOV3", 8}, {"CJNGOV", 6},
+    {"FUJI_GOV1", 2},       {"GOV_REIVAX_RTVX", 6}, {"TOSHIBA_GBII", 4}, {"TOSHIBA_GOV", 5},
+    {"PENSA_GOV", kNoGate},
 };
 
 // True when the blank-padded name is the model name `model`.
@@ -125,8 +128,9 @@ bool names(const Text<16> &name, const char *model) {
   return true;
 }
 
-// The VAR count of the unit's governor when the engine names a governor of the table above; 0
-// when it names none or another (its cells are then bounded by the engine's VAR array alone).
+// The VAR count of the unit's governor when the engine names a governor of the table above (or
+// kNoGate); 0 when it names none or another (its cells are then bounded by the engine's VAR array
+// alone).
 int governor_var_count(int bus, const Text<12> &id) {
   Text<16> name;
   int err = -1;
@@ -138,10 +142,10 @@ int governor_var_count(int bus, const Text<12> &id) {
 }
 
 // A VAR cell of the unit's governor at offset `off` from its block start, or 0 when the offset
-// cannot name one: negative, past the governor's block of nv cells (nv 0: not known), or beyond
-// the engine's VAR array.
+// cannot name one: a governor without a gate, a negative offset, one past the governor's block of
+// nv cells (nv 0: not known), or beyond the engine's VAR array.
 int governor_cell(int Lgov, int off, int nv) {
-  if (off < 0 || Lgov < 1 || off > VAR.size - Lgov) return 0;
+  if (nv == kNoGate || off < 0 || Lgov < 1 || off > VAR.size - Lgov) return 0;
   if (nv > 0 && off >= nv) return 0;
   return Lgov + off;
 }
