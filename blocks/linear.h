@@ -286,4 +286,13 @@ inline float previous_error_pd(float &prev, float e, float Kp, float Td) {
   return y;
 }
 
+// One-step PD servo: a gate position regulator (Kpg, Tdg) driving a servo-valve regulator
+// (Kpsv, Tdsv) in one expression, each derivative action taken over one step of the present
+// error: dx/dt = ((Tdsv/DELT + 1)*Kpsv)*(((Tdg/DELT + 1)*Kpg)*d - x), x the servo-valve state
+// and d the gate error. No previous error is kept. Returns the derivative written.
+inline float one_step_pd_servo(int k, float d, float Kpg, float Tdg, float Kpsv, float Tdsv) {
+  DSTATE(k) = ((Tdsv / DELT + 1.0f) * Kpsv) * (((Tdg / DELT + 1.0f) * Kpg) * d - STATE(k));
+  return DSTATE(k);
+}
+
 } // namespace zov

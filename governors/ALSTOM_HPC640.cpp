@@ -250,8 +250,7 @@ void derivative(const Slot &s) {
   const float a = clamp_low_wins(s.var(V2), p.APMIN, p.APMAX);
   s.dstate(S7) = clamp_low_wins(s.state(S6), p.VCL, p.VOP);
   const float gate = clamp_state(s.k(S7), p.GMIN, p.GMAX);
-  s.dstate(S6) = ((p.TDSV / DELT + 1.0f) * p.KPSV) *
-                 (((p.TDG / DELT + 1.0f) * p.KPG) * (a - gate) - s.state(S6));
+  one_step_pd_servo(s.k(S6), a - gate, p.KPG, p.TDG, p.KPSV, p.TDSV);
 
   // The plant gate, handed to the hydraulic plant model.
   s.var(V3) = p.gc(gate);

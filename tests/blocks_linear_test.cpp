@@ -377,6 +377,19 @@ TEST(BlocksLinear, PreviousErrorPdKeepsTheErrorForTheNextStep) {
   EXPECT_EQ(previous_error_pd(prev, -0.4f, Kp, 0.0f), Kp * -0.4f);
 }
 
+TEST(BlocksLinear, OneStepPdServo) {
+  BlockBench b(0.01f);
+  // From rest (x = 0) a gate error d asks (1 + Tdsv/DELT)*Kpsv*(1 + Tdg/DELT)*Kpg*d at once; at
+  // x equal to the regulator's demand the servo valve holds.
+  const float Kpg = 2.0f, Tdg = 0.02f, Kpsv = 3.0f, Tdsv = 0.01f;
+  STATE(k) = 0.0f;
+  EXPECT_EQ(one_step_pd_servo(k, 0.1f, Kpg, Tdg, Kpsv, Tdsv),
+            (2.0f * 3.0f) * ((3.0f * 2.0f) * 0.1f));
+  EXPECT_EQ(DSTATE(k), 6.0f * (6.0f * 0.1f));
+  STATE(k) = (3.0f * 2.0f) * 0.1f;
+  EXPECT_EQ(one_step_pd_servo(k, 0.1f, Kpg, Tdg, Kpsv, Tdsv), 0.0f);
+}
+
 TEST(BlocksLinear, StepResponsesFollowContinuousForms) {
   // A unit step from rest with a small step h = DELT: Euler's error stays below about
   // h/(2T)*e^-1 of the step (plus the float rounding of the recursion).
