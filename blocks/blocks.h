@@ -32,11 +32,19 @@
 //                                                input gain inside the products
 //             lead_lag_normalised_init / lead_lag_normalised / lead_lag_normalised_out(k, u, T1,
 //             T2) lead_lag_lag_state_init(k, u) / lead_lag_lag_state(k, u, T1, T2) / .._out(..)
+//             lead_lag_order_init / lead_lag_order / lead_lag_order_out(k, u, Td, N)
+//                                                (1+sTd)/(1+sTd/N) in Td and N; Td <= 0 or N == 0:
+//                                                y = u
 //             filtered_derivative_init(k, u) / filtered_derivative(k, u, Kd, T) / .._out(..)
 //             derivative_of_lag(k, K)            K * DSTATE(k)
 //             filtered_derivative_scaled_init / .._scaled / .._scaled_out(k, u, K, T)
 //             previous_error_pd(prev, e, Kp, Td) Kp*e + Kp*Td*(e - prev)/DELT, prev := e
+<<<<<<< HEAD
 //             one_step_pd_servo(k, d, Kpg, Tdg, Kpsv, Tdsv)   gate and servo-valve PD in one
+=======
+//             two_stage_servo(k, prev_g, prev_v, d, KPG, TDG, KPSV, TDSV)
+//                                                gate regulator PD, then servo valve PD -> dv/dt
+>>>>>>> tslg
 // limits.h    fmin2(a, b), fmax2(a, b)
 //             clamp_low_wins(x, lo, hi)          max(min(x, hi), lo)
 //             clamp_high_wins(x, lo, hi)         min(max(x, lo), hi)

@@ -243,6 +243,30 @@ inline float lead_lag_lag_state_out(int k, float u, float T1, float T2) {
   return x + T1 * dx;
 }
 
+// Derivative-filter scaling of a measurement lead-lag (1+sTd)/(1+sTd/N): the standard scaling with
+// T1 = Td and T2 = Td/N, written in the derivative time Td and the filter order N: x = (Td/N -
+// Td)*z, dx/dt = (1 - N)*u - (x/Td)*N, y = N*(u*Td + x)/Td, steady state x = u*(1/N - 1)*Td. Td <=
+// 0 is no lead: y = u and the state frozen. An order of exactly 0, a lag without end whose steady
+// state divides by 0, is taken as no lead too (state 0, frozen), so the measurement stays finite.
+inline bool lead_lag_order_bypassed(float Td, float N) { return Td <= 0.0f || N == 0.0f; }
+inline float lead_lag_order_init(int k, float u, float Td, float N) {
+  STATE(k) = N == 0.0f ? 0.0f : u * (1.0f / N - 1.0f) * Td;
+  return u;
+}
+inline float lead_lag_order(int k, float u, float Td, float N) {
+  if (lead_lag_order_bypassed(Td, N)) {
+    freeze(k);
+    return u;
+  }
+  const float x = STATE(k);
+  DSTATE(k) = (1.0f - N) * u - (x / Td) * N;
+  return N * (u * Td + x) / Td;
+}
+inline float lead_lag_order_out(int k, float u, float Td, float N) {
+  if (lead_lag_order_bypassed(Td, N)) return u;
+  return N * (u * Td + STATE(k)) / Td;
+}
+
 // ---- Filtered derivative Kd*s/(1+sT) --------------------------------------------------------
 
 inline float filtered_derivative_init(int k, float u) {
@@ -286,12 +310,22 @@ inline float previous_error_pd(float &prev, float e, float Kp, float Td) {
   return y;
 }
 
+<<<<<<< HEAD
 // One-step PD servo: a gate position regulator (Kpg, Tdg) driving a servo-valve regulator
 // (Kpsv, Tdsv) in one expression, each derivative action taken over one step of the present
 // error: dx/dt = ((Tdsv/DELT + 1)*Kpsv)*(((Tdg/DELT + 1)*Kpg)*d - x), x the servo-valve state
 // and d the gate error. No previous error is kept. Returns the derivative written.
 inline float one_step_pd_servo(int k, float d, float Kpg, float Tdg, float Kpsv, float Tdsv) {
   DSTATE(k) = ((Tdsv / DELT + 1.0f) * Kpsv) * (((Tdg / DELT + 1.0f) * Kpg) * d - STATE(k));
+=======
+// Two-stage gate servo: the gate regulator's previous-error PD of the gate error d (cell
+// prev_gate) gives the valve demand c; the servo valve's previous-error PD of c - v, v the valve
+// state k, is the valve's derivative (cell prev_valve). Returns the derivative written.
+inline float two_stage_servo(int k, float &prev_gate, float &prev_valve, float d, float KPG,
+                             float TDG, float KPSV, float TDSV) {
+  const float c = previous_error_pd(prev_gate, d, KPG, TDG);
+  DSTATE(k) = previous_error_pd(prev_valve, c - STATE(k), KPSV, TDSV);
+>>>>>>> tslg
   return DSTATE(k);
 }
 

@@ -377,6 +377,7 @@ TEST(BlocksLinear, PreviousErrorPdKeepsTheErrorForTheNextStep) {
   EXPECT_EQ(previous_error_pd(prev, -0.4f, Kp, 0.0f), Kp * -0.4f);
 }
 
+<<<<<<< HEAD
 TEST(BlocksLinear, OneStepPdServo) {
   BlockBench b(0.01f);
   // From rest (x = 0) a gate error d asks (1 + Tdsv/DELT)*Kpsv*(1 + Tdg/DELT)*Kpg*d at once; at
@@ -388,6 +389,65 @@ TEST(BlocksLinear, OneStepPdServo) {
   EXPECT_EQ(DSTATE(k), 6.0f * (6.0f * 0.1f));
   STATE(k) = (3.0f * 2.0f) * 0.1f;
   EXPECT_EQ(one_step_pd_servo(k, 0.1f, Kpg, Tdg, Kpsv, Tdsv), 0.0f);
+=======
+TEST(BlocksLinear, LeadLagInDerivativeTimeAndFilterOrder) {
+  BlockBench b(0.01f);
+  const float Td = 0.5f, N = 4.0f, w = 1.0f;
+  // Steady state: the output is the input and the derivative is 0 (to the rounding of 1/N).
+  EXPECT_EQ(lead_lag_order_init(k, w, Td, N), w);
+  EXPECT_EQ(STATE(k), w * (1.0f / N - 1.0f) * Td);
+  EXPECT_EQ(lead_lag_order_out(k, w, Td, N), w);
+  b.begin();
+  EXPECT_EQ(lead_lag_order(k, w, Td, N), w);
+  EXPECT_EQ(DSTATE(k), 0.0f);
+  // A step of the input by d: the output jumps by N*d at once, the derivative is (1 - N)*d.
+  const float d = 0.01f, x = STATE(k);
+  EXPECT_EQ(lead_lag_order(k, w + d, Td, N), N * ((w + d) * Td + x) / Td);
+  EXPECT_NEAR(lead_lag_order_out(k, w + d, Td, N), w + N * d, 1e-6f);
+  EXPECT_EQ(DSTATE(k), (1.0f - N) * (w + d) - (x / Td) * N);
+  EXPECT_NEAR(DSTATE(k), (1.0f - N) * d, 1e-6f);
+  // It is the standard scaling with T1 = Td, T2 = Td/N.
+  b.advance();
+  const float s = STATE(k);
+  EXPECT_NEAR(lead_lag_order_out(k, w + d, Td, N),
+              lead_lag_out(k, w + d, Td, Td / N, LeadLagBypass::Never), 1e-6f);
+  EXPECT_EQ(STATE(k), s);
+  // No lead: Td <= 0, or an order of exactly 0, passes the input and freezes the state.
+  const struct { float Td, N; } none[] = {{0.0f, N}, {-1.0f, N}, {Td, 0.0f}};
+  for (const auto &r : none) {
+    b.set(k, 0.25f, 0.5f, 3.0f);
+    EXPECT_EQ(lead_lag_order(k, 1.5f, r.Td, r.N), 1.5f);
+    EXPECT_EQ(lead_lag_order_out(k, 1.5f, r.Td, r.N), 1.5f);
+    expect_cell({0.25f, 0.5f, 0.0f}, "no lead");
+  }
+  EXPECT_EQ(lead_lag_order_init(k, 1.0f, Td, 0.0f), 1.0f);
+  EXPECT_EQ(STATE(k), 0.0f); // finite, where 1/N would make it infinite
+  EXPECT_EQ(lead_lag_order_init(k, 1.0f, 0.0f, N), 1.0f);
+  EXPECT_EQ(STATE(k), 0.0f);
+}
+
+TEST(BlocksLinear, TwoStageServoChainsItsPreviousErrors) {
+  BlockBench b(0.01f);
+  const float KPG = 5.0f, TDG = 0.02f, KPSV = 10.0f, TDSV = 0.01f;
+  float pg = 0.0f, pv = 0.0f;
+  b.set(k, 0.125f, 0.125f, 0.0f);
+  const float d = 0.0625f;
+  const float c = ((TDG / 0.01f + 1.0f) * KPG) * d - ((KPG * TDG) * 0.0f) / 0.01f;
+  const float e = c - 0.125f;
+  const float dv = ((TDSV / 0.01f + 1.0f) * KPSV) * e - ((KPSV * TDSV) * 0.0f) / 0.01f;
+  EXPECT_EQ(two_stage_servo(k, pg, pv, d, KPG, TDG, KPSV, TDSV), dv);
+  EXPECT_EQ(DSTATE(k), dv);
+  EXPECT_EQ(pg, d);
+  EXPECT_EQ(pv, e);
+  // The same error again: the gate stage gives KPG*d, the valve stage differences its error.
+  const float c2 = ((TDG / 0.01f + 1.0f) * KPG) * d - ((KPG * TDG) * d) / 0.01f;
+  const float e2 = c2 - 0.125f;
+  EXPECT_EQ(two_stage_servo(k, pg, pv, d, KPG, TDG, KPSV, TDSV),
+            ((TDSV / 0.01f + 1.0f) * KPSV) * e2 - ((KPSV * TDSV) * e) / 0.01f);
+  EXPECT_NEAR(c2, KPG * d, 1e-6f);
+  // Without derivative times both stages are proportional: KPSV*(KPG*d - v).
+  EXPECT_EQ(two_stage_servo(k, pg, pv, d, KPG, 0.0f, KPSV, 0.0f), KPSV * (KPG * d - 0.125f));
+>>>>>>> tslg
 }
 
 TEST(BlocksLinear, StepResponsesFollowContinuousForms) {
