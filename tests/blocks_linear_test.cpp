@@ -377,7 +377,6 @@ TEST(BlocksLinear, PreviousErrorPdKeepsTheErrorForTheNextStep) {
   EXPECT_EQ(previous_error_pd(prev, -0.4f, Kp, 0.0f), Kp * -0.4f);
 }
 
-<<<<<<< HEAD
 TEST(BlocksLinear, OneStepPdServo) {
   BlockBench b(0.01f);
   // From rest (x = 0) a gate error d asks (1 + Tdsv/DELT)*Kpsv*(1 + Tdg/DELT)*Kpg*d at once; at
@@ -389,7 +388,8 @@ TEST(BlocksLinear, OneStepPdServo) {
   EXPECT_EQ(DSTATE(k), 6.0f * (6.0f * 0.1f));
   STATE(k) = (3.0f * 2.0f) * 0.1f;
   EXPECT_EQ(one_step_pd_servo(k, 0.1f, Kpg, Tdg, Kpsv, Tdsv), 0.0f);
-=======
+}
+
 TEST(BlocksLinear, LeadLagInDerivativeTimeAndFilterOrder) {
   BlockBench b(0.01f);
   const float Td = 0.5f, N = 4.0f, w = 1.0f;
@@ -447,7 +447,6 @@ TEST(BlocksLinear, TwoStageServoChainsItsPreviousErrors) {
   EXPECT_NEAR(c2, KPG * d, 1e-6f);
   // Without derivative times both stages are proportional: KPSV*(KPG*d - v).
   EXPECT_EQ(two_stage_servo(k, pg, pv, d, KPG, 0.0f, KPSV, 0.0f), KPSV * (KPG * d - 0.125f));
->>>>>>> tslg
 }
 
 TEST(BlocksLinear, StepResponsesFollowContinuousForms) {
