@@ -17,6 +17,7 @@
 //             lag_double(k, u, T)                input and arithmetic in double
 //             first_order_lag(k, u, T)           no bypass
 //             floored_2delt(T), floored_delt(T)  max(T, 2*DELT), max(T, DELT)
+//             above_2delt_or_delt(T)             T when T > 2*DELT, else DELT
 //             integrate(k, u, T)                 u/T, 0 when T == 0
 //             integrate_if_positive(k, u, T)     u/T while T > 0, else 0
 //             washout_init(k, u) / washout(k, u, T, f = Full) / washout_out(k, u)
@@ -59,6 +60,7 @@
 //             track_2delt(k, r, R)
 //             track_signed(k, r, T, Rmin, Rmax)  |Rmin| + |Rmax| == 0: forced
 //             deadband(x, B), deadband_strict(x, B)
+//             deadband_reference(R, speed, B)    around R on 1 + speed, tested on R - speed
 //             deadband_to_1(speed, B), deadband_to_1_abs(V, B)
 // curves.h    pairs(&CON(..)), columns(&CON(..), &CON(..)), inverse(curve)
 //             clamped_table(curve, np, stored, x)

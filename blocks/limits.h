@@ -147,6 +147,16 @@ inline float deadband_strict(float x, float B) {
   return 0.0f;
 }
 
+// Deadband around an absolute speed reference R on the absolute speed 1 + speed, tested on
+// w = R - speed: (R - 1) - speed - B when w >= 1 + B, else (R - 1) - speed + B when 1 - B >= w,
+// else 0. At w = 1 + B exactly the first form gives 0.
+inline float deadband_reference(float R, float speed, float B) {
+  const float w = R - speed;
+  if (w >= 1.0f + B) return R - 1.0f - speed - B;
+  if (1.0f - B >= w) return R - 1.0f - speed + B;
+  return 0.0f;
+}
+
 // Deadband-to-1 on the absolute speed x = 1 + speed: (1 - B) + speed when x >= 1 + B, else
 // (1 + B) + speed when 1 - B >= x, else exactly 1.
 inline float deadband_to_1(float speed, float B) {

@@ -55,6 +55,9 @@ inline float floored_2delt(float T) {
   return T < f ? f : T;
 }
 inline float floored_delt(float T) { return T < DELT ? DELT : T; }
+// A time constant that gives way to DELT at or below 2*DELT: T when T > 2*DELT, else DELT
+// (unlike floored_delt, a T between DELT and 2*DELT is replaced too).
+inline float above_2delt_or_delt(float T) { return T > DELT + DELT ? T : DELT; }
 
 // ---- Zero-guarded integrator dx/dt = u/T ----------------------------------------------------
 

@@ -205,6 +205,20 @@ TEST(BlocksLimits, Deadbands) {
       {0.98f, 0.98f + B},
   };
   for (const Abs &a : abs_speeds) EXPECT_EQ(deadband_to_1_abs(a.V, B), a.y) << a.V;
+  // Around a reference R, tested on R - speed against 1 + B and 1 - B, inclusive.
+  struct Ref {
+    float R, speed, y;
+  } refs[] = {
+      {1.0f, 0.0f, 0.0f},
+      {1.0f, 0.005f, 0.0f},
+      {1.0f, -B, 0.0f}, // R - speed = 1 + B exactly: the first form, which gives 0
+      {1.0f, B, 0.0f},
+      {1.0f, -0.02f, 1.0f - 1.0f - -0.02f - B},
+      {1.0f, 0.02f, 1.0f - 1.0f - 0.02f + B},
+      {1.01f, 0.0f, 1.01f - 1.0f - 0.0f - B}, // a raised reference
+      {0.99f, 0.0f, 0.99f - 1.0f - 0.0f + B},
+  };
+  for (const Ref &r : refs) EXPECT_EQ(deadband_reference(r.R, r.speed, B), r.y) << r.R << r.speed;
 }
 
 TEST(BlocksLimits, RampAndClampedIntegratorOverSteps) {

@@ -142,6 +142,12 @@ TEST(BlocksLinear, FlooredTimeConstants) {
     EXPECT_EQ(floored_2delt(r.T), r.two) << r.T;
     EXPECT_EQ(floored_delt(r.T), r.one) << r.T;
   }
+  // The DELT fallback replaces every T up to 2*DELT inclusive, not only those below DELT.
+  struct Fallback {
+    float T, used;
+  } fallbacks[] = {{0.5f, 0.5f},    {0.020001f, 0.020001f}, {0.02f, 0.01f},
+                   {0.015f, 0.01f}, {0.0f, 0.01f},          {-1.0f, 0.01f}};
+  for (const Fallback &f : fallbacks) EXPECT_EQ(above_2delt_or_delt(f.T), f.used) << f.T;
 }
 
 TEST(BlocksLinear, ZeroGuardedIntegrator) {
