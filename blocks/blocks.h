@@ -40,12 +40,9 @@
 //             derivative_of_lag(k, K)            K * DSTATE(k)
 //             filtered_derivative_scaled_init / .._scaled / .._scaled_out(k, u, K, T)
 //             previous_error_pd(prev, e, Kp, Td) Kp*e + Kp*Td*(e - prev)/DELT, prev := e
-<<<<<<< HEAD
 //             one_step_pd_servo(k, d, Kpg, Tdg, Kpsv, Tdsv)   gate and servo-valve PD in one
-=======
 //             two_stage_servo(k, prev_g, prev_v, d, KPG, TDG, KPSV, TDSV)
 //                                                gate regulator PD, then servo valve PD -> dv/dt
->>>>>>> tslg
 // limits.h    fmin2(a, b), fmax2(a, b)
 //             clamp_low_wins(x, lo, hi)          max(min(x, hi), lo)
 //             clamp_high_wins(x, lo, hi)         min(max(x, lo), hi)

@@ -313,14 +313,15 @@ inline float previous_error_pd(float &prev, float e, float Kp, float Td) {
   return y;
 }
 
-<<<<<<< HEAD
 // One-step PD servo: a gate position regulator (Kpg, Tdg) driving a servo-valve regulator
 // (Kpsv, Tdsv) in one expression, each derivative action taken over one step of the present
 // error: dx/dt = ((Tdsv/DELT + 1)*Kpsv)*(((Tdg/DELT + 1)*Kpg)*d - x), x the servo-valve state
 // and d the gate error. No previous error is kept. Returns the derivative written.
 inline float one_step_pd_servo(int k, float d, float Kpg, float Tdg, float Kpsv, float Tdsv) {
   DSTATE(k) = ((Tdsv / DELT + 1.0f) * Kpsv) * (((Tdg / DELT + 1.0f) * Kpg) * d - STATE(k));
-=======
+  return DSTATE(k);
+}
+
 // Two-stage gate servo: the gate regulator's previous-error PD of the gate error d (cell
 // prev_gate) gives the valve demand c; the servo valve's previous-error PD of c - v, v the valve
 // state k, is the valve's derivative (cell prev_valve). Returns the derivative written.
@@ -328,7 +329,6 @@ inline float two_stage_servo(int k, float &prev_gate, float &prev_valve, float d
                              float TDG, float KPSV, float TDSV) {
   const float c = previous_error_pd(prev_gate, d, KPG, TDG);
   DSTATE(k) = previous_error_pd(prev_valve, c - STATE(k), KPSV, TDSV);
->>>>>>> tslg
   return DSTATE(k);
 }
 
