@@ -136,7 +136,7 @@ TEST(StandIn, BadInputNamesFileAndLine) {
       {"101 'USRMDL' 1 'M' 4 0 0 2 0 0\n1.0 /", "f:2: expected a number (CON value), found '/'"},
       {"101 'USRMDL' 1 'M' 4 0 0 1 0 0 1.0", "f:1: record ends before its \"/\""},
       {"101 'XYZ' 1", "f:1: unknown record keyword 'XYZ'"},
-      {"1 'USRMSC' 'P' 512 0 5 10 3 4 2", "f:1: the counts do not match 2 units"},
+      {"1 'USRMSC' 'P' 512 0 5 10 3 4 -1", "f:1: bad number of units"},
   };
   for (const Row &r : rows) {
     try {
