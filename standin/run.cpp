@@ -264,18 +264,8 @@ void Engine::check_records(const Case &c, const std::vector<Routine> &routines) 
         if (c.machines[k].bus == r.bus && c.machines[k].id == r.id) mc = static_cast<int>(k) + 1;
       if (mc == 0) fail("no machine '" + r.id + "' at bus " + std::to_string(r.bus));
     }
-    if (r.ni < 0 || r.nc < 0 || r.ns < 0 || r.nv < 0) fail("negative counts");
-    if (r.icon.size() != static_cast<size_t>(r.ni))
-      fail("the record holds " + std::to_string(r.icon.size()) + " ICON values for its " +
-           std::to_string(r.ni) + " ICONs");
-    if (r.con.size() != static_cast<size_t>(r.nc))
-      fail("the record holds " + std::to_string(r.con.size()) + " CON values for its " +
-           std::to_string(r.nc) + " CONs");
-    if (r.plant && r.chricn.size() != r.icon.size())
-      fail("the record holds " + std::to_string(r.chricn.size()) + " unit identifiers for its " +
-           std::to_string(r.ni) + " ICONs");
-
-    const int units = r.plant ? (r.icon.empty() ? 0 : r.icon[0]) : -1;
+    const int units = r.plant ? (r.icon.empty() ? 0 : std::max(r.icon[0], 0)) : -1;
+    if (units > 1000) fail("bad number of units");
     auto found = own.find({routines[i], units});
     if (found == own.end()) {
       Record o;
@@ -298,6 +288,18 @@ void Engine::check_records(const Case &c, const std::vector<Routine> &routines) 
                       : std::string()) +
              " has " + counts_text(o.ni, o.nc, o.ns, o.nv));
     }
+
+    // Records made by hand, and the counts of a model that states none.
+    if (r.ni < 0 || r.nc < 0 || r.ns < 0 || r.nv < 0) fail("negative counts");
+    if (r.icon.size() != static_cast<size_t>(r.ni))
+      fail("the record holds " + std::to_string(r.icon.size()) + " ICON values for its " +
+           std::to_string(r.ni) + " ICONs");
+    if (r.con.size() != static_cast<size_t>(r.nc))
+      fail("the record holds " + std::to_string(r.con.size()) + " CON values for its " +
+           std::to_string(r.nc) + " CONs");
+    if (r.plant && r.chricn.size() != r.icon.size())
+      fail("the record holds " + std::to_string(r.chricn.size()) + " unit identifiers for its " +
+           std::to_string(r.ni) + " ICONs");
 
     if (r.plant) {
       const auto [at, fresh] = plants.emplace(r.instance, &r);

@@ -104,6 +104,24 @@ TEST(StandIn, ConfinementCatchesStrayWrites) {
   }
 }
 
+TEST(StandIn, ConfinementCatchesAWriteJustPastAnArraysEnd) {
+  // The last slot's stray write one past its four VARs is one past the end of VAR itself.
+  const Library lib(ZOV_TEST_MODELS);
+  Case c = two_machines();
+  c.records = parse_records("101 'USRMDL' 1  'TEST_STRAY' 4 0 0 2 1 4  0 0 /\n"
+                            "102 'USRMDL' 2  'TEST_STRAY' 4 0 0 2 1 4  1 0 /\n",
+                            "t");
+  Engine e;
+  e.confine = true;
+  e.load(c, lib);
+  e.initialise();
+  e.step();
+  ASSERT_EQ(VAR.size, 8);
+  ASSERT_EQ(e.violations.size(), 1u);
+  EXPECT_EQ(e.violations[0], "TEST_STRAY (slot 2, MODE 2) wrote VAR(9), past the array's end "
+                             "(VAR(8) is its last)");
+}
+
 TEST(StandIn, RecordsReadInModelForm) {
   // The identifier after 'USRMDL' sits in two columns, touching a quoted name or not.
   const std::vector<Record> r = parse_records(
