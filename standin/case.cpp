@@ -1,6 +1,7 @@
 // Reading a case: the network side in our own line format, the dynamic data in the record form the
 // models write themselves ("USRMDL" and "USRMSC" records, free format, each ended by "/").
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -69,22 +70,6 @@ std::vector<Token> tokenize(const std::string &text, int first_line) {
   return out;
 }
 
-bool to_float(std::string s, float &v) {
-  if (!s.empty() && s[0] == '+') s.erase(0, 1);
-  for (char &c : s)
-    if (c == 'd' || c == 'D') c = 'e';
-  const char *b = s.data(), *e = s.data() + s.size();
-  auto r = std::from_chars(b, e, v);
-  return r.ec == std::errc() && r.ptr == e;
-}
-
-bool to_int(std::string s, int &v) {
-  if (!s.empty() && s[0] == '+') s.erase(0, 1);
-  const char *b = s.data(), *e = s.data() + s.size();
-  auto r = std::from_chars(b, e, v);
-  return r.ec == std::errc() && r.ptr == e;
-}
-
 class Reader {
 public:
   Reader(std::vector<Token> t, std::string file) : t_(std::move(t)), file_(std::move(file)) {}
@@ -98,16 +83,20 @@ public:
   int integer(const char *what) {
     const Token &t = peek();
     int v = 0;
-    if (t.kind != Token::Number || !to_int(t.text, v))
-      fail(std::string("expected an integer (") + what + "), found '" + t.text + "'");
+    const NumberFault f =
+        t.kind == Token::Number ? read_integer(t.text, v) : NumberFault::NotANumber;
+    if (f != NumberFault::None) fail(number_message(f, true, t.text, what));
     ++p_;
     return v;
   }
+  // A real; a word may spell a non-finite value ("nan", "inf"), refused as such.
   float real(const char *what) {
     const Token &t = peek();
     float v = 0;
-    if (t.kind != Token::Number || !to_float(t.text, v))
-      fail(std::string("expected a number (") + what + "), found '" + t.text + "'");
+    const NumberFault f = t.kind == Token::Number || t.kind == Token::Word
+                              ? read_real(t.text, v)
+                              : NumberFault::NotANumber;
+    if (f != NumberFault::None) fail(number_message(f, false, t.text, what));
     ++p_;
     return v;
   }
@@ -136,6 +125,53 @@ void check_count(Reader &rd, int value, const char *what) {
 }
 
 } // namespace
+
+NumberFault read_real(const std::string &text, float &v) {
+  std::string s = text;
+  if (!s.empty() && s[0] == '+') s.erase(0, 1);
+  for (char &c : s)
+    if (c == 'd' || c == 'D') c = 'e';
+  const char *b = s.data(), *e = s.data() + s.size();
+  float x = 0;
+  const auto r = std::from_chars(b, e, x);
+  if (r.ptr != e || s.empty()) return NumberFault::NotANumber;
+  if (r.ec == std::errc::result_out_of_range) return NumberFault::OutOfRange;
+  if (r.ec != std::errc()) return NumberFault::NotANumber;
+  if (!std::isfinite(x)) return NumberFault::NotFinite;
+  v = x;
+  return NumberFault::None;
+}
+
+NumberFault read_integer(const std::string &text, int &v) {
+  std::string s = text;
+  if (!s.empty() && s[0] == '+') s.erase(0, 1);
+  const char *b = s.data(), *e = s.data() + s.size();
+  int x = 0;
+  const auto r = std::from_chars(b, e, x);
+  if (r.ptr != e || s.empty()) return NumberFault::NotANumber;
+  if (r.ec == std::errc::result_out_of_range) return NumberFault::OutOfRange;
+  if (r.ec != std::errc()) return NumberFault::NotANumber;
+  v = x;
+  return NumberFault::None;
+}
+
+std::string number_message(NumberFault f, bool integer, const std::string &text,
+                           const std::string &what) {
+  const std::string role = what.empty() ? std::string() : " (" + what + ")";
+  switch (f) {
+  case NumberFault::None:
+    break;
+  case NumberFault::NotANumber:
+    return std::string(integer ? "expected an integer" : "expected a number") + role + ", found '" +
+           text + "'";
+  case NumberFault::NotFinite:
+    return "'" + text + "' is not a finite number" + role;
+  case NumberFault::OutOfRange:
+    return "'" + text + "' is out of the " + (integer ? "integer" : "single-precision") + " range" +
+           role;
+  }
+  return std::string();
+}
 
 std::vector<Record> parse_records(const std::string &text, const std::string &file,
                                   int first_line) {
@@ -180,12 +216,16 @@ std::vector<Record> parse_records(const std::string &text, const std::string &fi
       r.nc = rd.integer("CON count");
       r.ns = rd.integer("STATE count");
       r.nv = rd.integer("VAR count");
+      check_count(rd, r.ni, "of ICONs");
+      check_count(rd, r.nc, "of CONs");
+      check_count(rd, r.ns, "of STATEs");
+      check_count(rd, r.nv, "of VARs");
       const int n = rd.integer("number of units");
       if (n < 0 || n > 1000) rd.fail("bad number of units");
-      if (r.ni != 4 * n + 1 || r.nc != 4 * n + 6 || r.ns != n + 2 || r.nv != n + 3)
-        rd.fail("the counts do not match " + std::to_string(n) + " units");
-      r.icon.assign(static_cast<size_t>(r.ni), 0);
-      r.chricn.assign(static_cast<size_t>(r.ni), std::string());
+      // The record form holds the number of units and four ICONs a unit; the engine compares
+      // the counts with the model's own when it loads the record.
+      r.icon.assign(static_cast<size_t>(4 * n + 1), 0);
+      r.chricn.assign(r.icon.size(), std::string());
       r.icon[0] = n;
       for (int u = 1; u <= n; ++u) {
         const size_t p = static_cast<size_t>(4 * u - 3);
@@ -249,13 +289,15 @@ std::string unquote(const std::string &w, const std::string &file, int ln) {
 
 float num(const std::string &w, const std::string &file, int ln) {
   float v = 0;
-  if (!to_float(w, v)) throw InputError(file, ln, "expected a number, found '" + w + "'");
+  const NumberFault f = read_real(w, v);
+  if (f != NumberFault::None) throw InputError(file, ln, number_message(f, false, w, ""));
   return v;
 }
 
 int inum(const std::string &w, const std::string &file, int ln) {
   int v = 0;
-  if (!to_int(w, v)) throw InputError(file, ln, "expected an integer, found '" + w + "'");
+  const NumberFault f = read_integer(w, v);
+  if (f != NumberFault::None) throw InputError(file, ln, number_message(f, true, w, ""));
   return v;
 }
 
@@ -398,7 +440,13 @@ Case load_case(const std::string &path) {
     } else if (key == "dyr") {
       need(2);
       const std::string file = dir_of(path) + unquote(w[1], path, ln);
-      for (Record &r : parse_records(utf8_to_cp1252(read_file(file)), file))
+      std::string dyr_text;
+      try {
+        dyr_text = read_file(file);
+      } catch (const InputError &) {
+        throw InputError(path, ln, "cannot open the dynamic data file " + file);
+      }
+      for (Record &r : parse_records(utf8_to_cp1252(dyr_text), file))
         c.records.push_back(std::move(r));
     } else if (key == "event") {
       need(5);

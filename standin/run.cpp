@@ -14,9 +14,18 @@ namespace {
 
 Engine *g_current = nullptr;
 
+// Every array has this many guard cells past its last index: the confinement check watches them
+// like any cell, so a write just past an array's end is found (and lands in memory we own).
+constexpr size_t kGuard = 8;
+
+// Sizes an array for its highest index `last` (element 0 unused), with its guard cells.
+template <class T> void sized(std::vector<T> &v, size_t last, const T &fill) {
+  v.assign(last + 1 + kGuard, fill);
+}
+
 template <class T> void point(Array<T> &a, std::vector<T> &v) {
   a.data = v.data();
-  a.size = static_cast<int>(v.size()) - 1;
+  a.size = static_cast<int>(v.size() - kGuard) - 1;
 }
 
 // Call order of the kinds within one operation: stabilizers, line limiters, exciters,
@@ -142,7 +151,7 @@ struct EngineAccess {
 
 void terminal_phasors(int mc, Complex &vt, Complex &it) {
   Engine *e = g_current;
-  if (!e || mc < 1 || mc >= static_cast<int>(EngineAccess::store(*e).vt.size())) {
+  if (!e || mc < 1 || mc > static_cast<int>(e->case_data().machines.size())) {
     vt = {0, 0};
     it = {0, 0};
     return;
@@ -163,12 +172,163 @@ const Instance *model_of(int bus, const std::string &id, const std::string &type
 
 void set_terminal_phasors(int mc, const Complex &vt, const Complex &it) {
   Engine *e = g_current;
-  if (!e || mc < 1 || mc >= static_cast<int>(EngineAccess::store(*e).vt.size())) return;
+  if (!e || mc < 1 || mc > static_cast<int>(e->case_data().machines.size())) return;
   EngineAccess::store(*e).vt[static_cast<size_t>(mc)] = vt;
   EngineAccess::store(*e).it[static_cast<size_t>(mc)] = it;
 }
 
+namespace {
+
+const char *kind_name(int type) {
+  switch (type) {
+  case 3:
+    return "stabilizer";
+  case 4:
+    return "exciter";
+  case 5:
+    return "governor";
+  case 9:
+    return "under-excitation limiter";
+  case 10:
+    return "over-excitation limiter";
+  default:
+    return "model";
+  }
+}
+
+std::string counts_text(int ni, int nc, int ns, int nv) {
+  return std::to_string(ni) + " ICONs, " + std::to_string(nc) + " CONs, " + std::to_string(ns) +
+         " STATEs, " + std::to_string(nv) + " VARs";
+}
+
+std::string where(const Record &r) { return r.file + ":" + std::to_string(r.line); }
+
+} // namespace
+
+bool Engine::own_record(Routine routine, bool plant, int units, Record &out, std::string *why) {
+  // A slot with room for any model: a plant of `units` units fits in it too.
+  const int room = 600 + 8 * std::max(units, 0);
+  Case c;
+  c.buses = {{101, "", 0.0f, 2}};
+  Machine m;
+  m.bus = 101;
+  m.id = "1";
+  c.machines = {m};
+  Record r;
+  r.model = "?";
+  r.plant = plant;
+  r.bus = 101;
+  r.id = "1";
+  r.instance = 1;
+  r.ni = r.nc = r.ns = r.nv = room;
+  r.icon.assign(static_cast<size_t>(room), 0);
+  r.icon[0] = units; // a plant reads its number of units here
+  r.con.assign(static_cast<size_t>(room), 0.0f);
+  r.chricn.assign(static_cast<size_t>(room), std::string());
+  c.records = {r};
+  std::string text;
+  Engine *const was = g_current;
+  {
+    Engine e;
+    e.report = [&](const std::string &l) { text += l + "\n"; };
+    e.layout(c, {routine});
+    e.call(e.instances_[0], 6);
+  }
+  g_current = was;
+  try {
+    std::vector<Record> recs = parse_records(text, "its own data record");
+    if (recs.size() == 1) {
+      out = std::move(recs[0]);
+      return true;
+    }
+    if (why) *why = recs.empty() ? "it writes no data record" : "it writes more than one record";
+  } catch (const InputError &err) {
+    if (why) *why = std::string("its data record does not read back: ") + err.what();
+  }
+  return false;
+}
+
+// Every record of a case against its model: its machine exists, its form, type code and counts
+// are the model's own (as the model's own data record states them), it holds as many values as
+// it counts, and no machine has two models of one kind (no plant instance number two plants).
+void Engine::check_records(const Case &c, const std::vector<Routine> &routines) {
+  std::map<std::pair<Routine, int>, std::optional<Record>> own;
+  std::map<std::pair<int, int>, const Record *> kinds; // (machine, type) -> its record
+  std::map<int, const Record *> plants;                // instance number -> its record
+  for (size_t i = 0; i < c.records.size(); ++i) {
+    const Record &r = c.records[i];
+    auto fail = [&](const std::string &what) { throw InputError(r.file, r.line, what); };
+    int mc = 0;
+    if (!r.plant) {
+      for (size_t k = 0; k < c.machines.size() && mc == 0; ++k)
+        if (c.machines[k].bus == r.bus && c.machines[k].id == r.id) mc = static_cast<int>(k) + 1;
+      if (mc == 0) fail("no machine '" + r.id + "' at bus " + std::to_string(r.bus));
+    }
+    const int units = r.plant ? (r.icon.empty() ? 0 : std::max(r.icon[0], 0)) : -1;
+    if (units > 1000) fail("bad number of units");
+    auto found = own.find({routines[i], units});
+    if (found == own.end()) {
+      Record o;
+      std::optional<Record> got;
+      if (own_record(routines[i], r.plant, std::max(units, 0), o)) got = std::move(o);
+      found = own.emplace(std::make_pair(routines[i], units), std::move(got)).first;
+    }
+    // A model that writes no data record (the tests' own small models) states no counts.
+    if (found->second) {
+      const Record &o = *found->second;
+      if (o.plant != r.plant)
+        fail(r.model + (o.plant ? " is a plant model: its record is 'USRMSC', not 'USRMDL'"
+                                : " is a machine's model: its record is 'USRMDL', not 'USRMSC'"));
+      if (o.type != r.type)
+        fail("the record gives model type " + std::to_string(r.type) + "; " + r.model +
+             " is of type " + std::to_string(o.type));
+      if (o.ni != r.ni || o.nc != r.nc || o.ns != r.ns || o.nv != r.nv)
+        fail("the record gives " + counts_text(r.ni, r.nc, r.ns, r.nv) + "; " + r.model +
+             (r.plant ? " with " + std::to_string(units) + (units == 1 ? " unit" : " units")
+                      : std::string()) +
+             " has " + counts_text(o.ni, o.nc, o.ns, o.nv));
+    }
+
+    // Records made by hand, and the counts of a model that states none.
+    if (r.ni < 0 || r.nc < 0 || r.ns < 0 || r.nv < 0) fail("negative counts");
+    if (r.icon.size() != static_cast<size_t>(r.ni))
+      fail("the record holds " + std::to_string(r.icon.size()) + " ICON values for its " +
+           std::to_string(r.ni) + " ICONs");
+    if (r.con.size() != static_cast<size_t>(r.nc))
+      fail("the record holds " + std::to_string(r.con.size()) + " CON values for its " +
+           std::to_string(r.nc) + " CONs");
+    if (r.plant && r.chricn.size() != r.icon.size())
+      fail("the record holds " + std::to_string(r.chricn.size()) + " unit identifiers for its " +
+           std::to_string(r.ni) + " ICONs");
+
+    if (r.plant) {
+      const auto [at, fresh] = plants.emplace(r.instance, &r);
+      if (!fresh)
+        fail("a second plant model with instance number " + std::to_string(r.instance) + ": " +
+             r.model + ", beside " + at->second->model + " of " + where(*at->second));
+    } else {
+      const auto [at, fresh] = kinds.emplace(std::make_pair(mc, r.type), &r);
+      if (!fresh)
+        fail(std::string("a second ") + kind_name(r.type) + " (type " + std::to_string(r.type) +
+             ") on machine '" + r.id + "' at bus " + std::to_string(r.bus) + ": " + r.model +
+             ", beside " + at->second->model + " of " + where(*at->second));
+    }
+  }
+}
+
 void Engine::load(const Case &c, const Library &lib, const Library *extra) {
+  std::vector<Routine> routines;
+  for (const Record &r : c.records) {
+    Routine routine = lib.bind(r.model);
+    if (!routine && extra) routine = extra->bind(r.model);
+    if (!routine) throw InputError(r.file, r.line, "model " + r.model + " is not in " + lib.path());
+    routines.push_back(routine);
+  }
+  check_records(c, routines);
+  layout(c, routines);
+}
+
+void Engine::layout(const Case &c, const std::vector<Routine> &routines) {
   case_ = c;
   Storage &s = *store_;
   g_current = this;
@@ -179,21 +339,21 @@ void Engine::load(const Case &c, const Library &lib, const Library *extra) {
   MIDTRM = 0;
   MSTATE = 0;
 
-  const size_t nm = case_.machines.size() + 1, nb = case_.buses.size() + 1;
+  const size_t nm = case_.machines.size(), nb = case_.buses.size();
   for (auto *v : {&s.efd, &s.eterm, &s.ecomp, &s.xadifd, &s.vref, &s.vothsg, &s.voel, &s.vuel,
                   &s.speed, &s.pelec, &s.qelec, &s.pmech, &s.gref, &s.mbase})
-    v->assign(nm, 0.0f);
-  s.numtrm.assign(nm, 0);
-  s.mcstat.assign(nm, 0);
-  s.machid.assign(nm, Text<2>{{' ', ' '}});
-  for (auto *v : {&s.zsorce, &s.isorce, &s.vt, &s.it}) v->assign(nm, Complex{0, 0});
+    sized(*v, nm, 0.0f);
+  sized(s.numtrm, nm, 0);
+  sized(s.mcstat, nm, 0);
+  sized(s.machid, nm, Text<2>{{' ', ' '}});
+  for (auto *v : {&s.zsorce, &s.isorce, &s.vt, &s.it}) sized(*v, nm, Complex{0, 0});
   Text<12> blank12;
   std::memset(blank12.c, ' ', 12);
-  s.busnam.assign(nb, blank12);
-  s.basvlt.assign(nb, 0.0f);
-  s.bsfreq.assign(nb, 0.0f);
-  s.volt.assign(nb, Complex{0, 0});
-  s.jcode.assign(nb, 0);
+  sized(s.busnam, nb, blank12);
+  sized(s.basvlt, nb, 0.0f);
+  sized(s.bsfreq, nb, 0.0f);
+  sized(s.volt, nb, Complex{0, 0});
+  sized(s.jcode, nb, 0);
 
   for (size_t i = 0; i < case_.buses.size(); ++i) {
     const Bus &b = case_.buses[i];
@@ -244,13 +404,11 @@ void Engine::load(const Case &c, const Library &lib, const Library *extra) {
   // Slots, in the order of the dynamic data.
   instances_.clear();
   int nslot = 0, ncct = 0, j = 1, k = 1, l = 1, mm = 1;
-  for (const Record &r : case_.records) {
+  for (size_t n = 0; n < case_.records.size(); ++n) {
+    const Record &r = case_.records[n];
     Instance inst;
     inst.record = &r;
-    inst.routine = lib.bind(r.model);
-    if (!inst.routine && extra) inst.routine = extra->bind(r.model);
-    if (!inst.routine)
-      throw InputError(r.file, r.line, "model " + r.model + " is not in " + lib.path());
+    inst.routine = routines[n];
     if (r.plant) {
       inst.slot = ++ncct;
       inst.mc = r.instance;
@@ -275,15 +433,15 @@ void Engine::load(const Case &c, const Library &lib, const Library *extra) {
   // Both start tables have a row for every slot number in use, so a routine that reads the
   // other table (a plant model bound to a machine record, say) reads zeros, not past the end.
   const size_t rows = static_cast<size_t>(nslot + ncct + 1);
-  s.strtin.assign(4 * rows, 0);
-  s.strtcct.assign(4 * rows, 0);
-  s.con.assign(static_cast<size_t>(j), 0.0f);
-  s.icon.assign(static_cast<size_t>(mm), 0);
-  s.inticn.assign(static_cast<size_t>(mm), 0);
-  s.chricn.assign(static_cast<size_t>(mm), blank12);
-  for (auto *v : {&s.state, &s.dstate, &s.store}) v->assign(static_cast<size_t>(k), 0.0f);
-  s.var.assign(static_cast<size_t>(l), 0.0f);
-  s.stormt.assign(2 * static_cast<size_t>(k), 0.0f);
+  s.strtin.assign(4 * rows + kGuard, 0);
+  s.strtcct.assign(4 * rows + kGuard, 0);
+  sized(s.con, static_cast<size_t>(j - 1), 0.0f);
+  sized(s.icon, static_cast<size_t>(mm - 1), 0);
+  sized(s.inticn, static_cast<size_t>(mm - 1), 0);
+  sized(s.chricn, static_cast<size_t>(mm - 1), blank12);
+  for (auto *v : {&s.state, &s.dstate, &s.store}) sized(*v, static_cast<size_t>(k - 1), 0.0f);
+  sized(s.var, static_cast<size_t>(l - 1), 0.0f);
+  sized(s.stormt, 2 * static_cast<size_t>(k) - 1, 0.0f);
   Text<144> blank144;
   std::memset(blank144.c, ' ', 144);
   // Description cells for every model's MODE 8; a plant entry describes a fixed number of units
@@ -293,8 +451,8 @@ void Engine::load(const Case &c, const Library &lib, const Library *extra) {
     maxd = std::max(maxd, static_cast<size_t>(std::max(r.nc, r.ni)) + 1);
     if (r.plant) maxd = std::max(maxd, static_cast<size_t>(4 * 16 + 6) + 1);
   }
-  s.con_dscrpt.assign(maxd, blank144);
-  s.icon_dscrpt.assign(maxd, blank144);
+  sized(s.con_dscrpt, maxd - 1, blank144);
+  sized(s.icon_dscrpt, maxd - 1, blank144);
 
   for (Instance &inst : instances_) {
     const Record &r = *inst.record;
@@ -304,9 +462,12 @@ void Engine::load(const Case &c, const Library &lib, const Library *extra) {
     tab[base + 1] = inst.K;
     tab[base + 2] = inst.L;
     tab[base + 3] = inst.M;
-    for (size_t i = 0; i < r.con.size(); ++i) s.con[static_cast<size_t>(inst.J) + i] = r.con[i];
-    for (size_t i = 0; i < r.icon.size(); ++i) s.icon[static_cast<size_t>(inst.M) + i] = r.icon[i];
-    for (size_t i = 0; i < r.chricn.size(); ++i)
+    // The values as the record counts them (load checked that it holds that many).
+    const size_t nc = std::min(r.con.size(), static_cast<size_t>(r.nc));
+    const size_t ni = std::min(r.icon.size(), static_cast<size_t>(r.ni));
+    for (size_t i = 0; i < nc; ++i) s.con[static_cast<size_t>(inst.J) + i] = r.con[i];
+    for (size_t i = 0; i < ni; ++i) s.icon[static_cast<size_t>(inst.M) + i] = r.icon[i];
+    for (size_t i = 0; i < std::min(r.chricn.size(), ni); ++i)
       for (size_t c2 = 0; c2 < 12; ++c2)
         s.chricn[static_cast<size_t>(inst.M) + i].c[c2] =
             c2 < r.chricn[i].size() ? r.chricn[i][c2] : ' ';
@@ -338,7 +499,7 @@ void Engine::load(const Case &c, const Library &lib, const Library *extra) {
   point(VOLT_P, s.volt);
   point(JCODE_P, s.jcode);
   point(BSFREQ, s.bsfreq);
-  STRTIN.data = s.strtin.data();
+  STRTIN.data = s.strtin.data(); // rows 0..nslot+ncct, then the guard cells
   STRTIN.size = nslot;
   STRTCCT.data = s.strtcct.data();
   STRTCCT.size = ncct;
@@ -491,6 +652,7 @@ void Engine::call(Instance &inst, int mode) {
     for (size_t i = 0; i < av.count; ++i) {
       if (std::memcmp(now + i * av.elem, was + i * av.elem, av.elem) == 0) continue;
       const std::string name = av.name;
+      const size_t last = av.count - kGuard - 1; // the array's highest index
       bool ok = false;
       if (name == "CON")
         ok = in_block(i, inst.J, r.nc);
@@ -503,9 +665,9 @@ void Engine::call(Instance &inst, int mode) {
       else if (name == "STORMT")
         ok = in_block(i, 2 * inst.K - 1, 2);
       else if (name == "CON_DSCRPT")
-        ok = mode == 8 && (r.plant || in_block(i, 1, r.nc));
+        ok = mode == 8 && (r.plant ? i <= last : in_block(i, 1, r.nc));
       else if (name == "ICON_DSCRPT")
-        ok = mode == 8 && (r.plant || in_block(i, 1, r.ni));
+        ok = mode == 8 && (r.plant ? i <= last : in_block(i, 1, r.ni));
       if (!ok)
         for (const auto &cell : s.extra[me])
           if (cell.first == v && cell.second == i) ok = true;
@@ -513,6 +675,7 @@ void Engine::call(Instance &inst, int mode) {
         std::ostringstream msg;
         msg << r.model << " (slot " << inst.slot << ", MODE " << mode << ") wrote " << name << "("
             << i << ")";
+        if (i > last) msg << ", past the array's end (" << name << "(" << last << ") is its last)";
         violations.push_back(msg.str());
       }
     }

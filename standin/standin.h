@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -87,6 +88,15 @@ struct Case {
   std::vector<Event> events;
 };
 
+// Why a text is not a number the models can take. Reals are single precision and finite ("d" or
+// "D" may mark the exponent, as the records write it); integers fit an int.
+enum class NumberFault { None, NotANumber, NotFinite, OutOfRange };
+NumberFault read_real(const std::string &text, float &v);
+NumberFault read_integer(const std::string &text, int &v);
+// The message of a fault, naming the text found and, when given, what it stands for.
+std::string number_message(NumberFault f, bool integer, const std::string &text,
+                           const std::string &what);
+
 // Reads a case file (network, dynamic data records, events).
 Case load_case(const std::string &path);
 // Reads dynamic data records (free format, each ended by "/") from a text.
@@ -135,7 +145,8 @@ public:
 
   // Lays the case out: arrays sized from it, machines and buses published, model slots
   // assigned and their data loaded, routines bound (from `lib`, or else from `extra`, which
-  // tests use for models of their own). Throws InputError on a bad case.
+  // tests use for models of their own). Throws InputError on a bad case: a record whose form,
+  // type code or counts are not its model's own, two models of one kind on a machine.
   void load(const Case &c, const Library &lib, const Library *extra = nullptr);
 
   // One engine call of an instance with the given MODE.
@@ -146,6 +157,12 @@ public:
   void initialise();
   // One time step: STORE := STATE, MODE 2, STATE := STORE + DELT*DSTATE, TIME += DELT, MODE 3.
   void step();
+
+  // A model's own data record, as its routine writes it (MODE 6) for a slot with room for any
+  // model (a plant with `units` units), read back: it states the model's form, type code and
+  // counts. False when the routine writes no record that reads back (why, when asked).
+  static bool own_record(Routine routine, bool plant, int units, Record &out,
+                         std::string *why = nullptr);
 
   // MODE 8 of a model routine, the descriptions read back (trailing blanks kept).
   static void describe(Routine routine, std::vector<std::string> &cons,
@@ -176,6 +193,10 @@ public:
 
 private:
   friend struct EngineAccess;
+  // Refuses a record that does not fit its model (see load).
+  static void check_records(const Case &c, const std::vector<Routine> &routines);
+  // Lays the records out with their bound routines, unchecked.
+  void layout(const Case &c, const std::vector<Routine> &routines);
   Case case_;
   std::vector<Instance> instances_;
   struct Storage;

@@ -1,5 +1,6 @@
 // zovsim: the engine's activities on a case, from the command line.
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -45,21 +46,63 @@ void put(FILE *f, const std::string &line, bool utf8) {
   std::fwrite(s.data(), 1, s.size(), f);
 }
 
-// A number of an option, whole text read.
-template <class T> T parse_number(const char *s, const char *what) {
-  T v = 0;
-  const char *e = s + std::strlen(s);
-  auto r = std::from_chars(s, e, v);
-  if (r.ec != std::errc() || r.ptr != e)
-    throw InputError("", 0, std::string("bad value for ") + what + ": '" + s + "'");
+// A command line the program cannot take: the usage is shown.
+struct UsageError {
+  std::string what;
+};
+
+// The values of the options, once the command line is read: a bad one is refused as bad input.
+struct Values {
+  std::string dt, end, every;
+};
+
+float real_option(const std::string &text, const char *option) {
+  float v = 0;
+  const NumberFault f = read_real(text, v);
+  if (f != NumberFault::None) throw InputError("", 0, number_message(f, false, text, option));
   return v;
 }
 
-Options parse_args(int argc, char **argv) {
+int integer_option(const std::string &text, const char *option) {
+  int v = 0;
+  const NumberFault f = read_integer(text, v);
+  if (f != NumberFault::None) throw InputError("", 0, number_message(f, true, text, option));
+  return v;
+}
+
+std::string fmt(float v) {
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+// TIME is single precision and each step adds DELT to it, rounded. Far from 0 its spacing grows:
+// where half of it exceeds a step, TIME + DELT == TIME and the run would go on with TIME frozen;
+// before that, the rounded steps drift from DELT. A run is refused when TIME, stepped exactly as
+// the run steps it, stops short of the end time or takes a step that is not DELT to within half
+// a step: then TIME no longer counts the steps.
+void check_time_reaches(float dt, float end) {
+  float t = 0.0f;
+  while (t + 0.5f * dt < end) {
+    const float next = t + dt;
+    const float taken = next - t; // exact
+    if (next == t || !(std::fabs(taken - dt) <= 0.5f * dt))
+      throw InputError("", 0,
+                       "TIME is single precision: from " + fmt(t) + " s a step of " + fmt(dt) +
+                           " s " +
+                           (next == t ? std::string("leaves it unchanged")
+                                      : "moves it by " + fmt(taken) + " s") +
+                           ", so the run cannot reach " + fmt(end) +
+                           " s; take a longer --dt or a shorter --end");
+    t = next;
+  }
+}
+
+Options parse_args(int argc, char **argv, Values &values) {
   Options o;
   int i = 1;
   auto value = [&](const char *opt) -> const char * {
-    if (i + 1 >= argc) throw InputError("", 0, std::string(opt) + " needs a value");
+    if (i + 1 >= argc) throw UsageError{std::string(opt) + " needs a value"};
     return argv[++i];
   };
   std::vector<std::string> pos;
@@ -70,36 +113,37 @@ Options parse_args(int argc, char **argv) {
     else if (a == "--utf8")
       o.utf8 = true;
     else if (a == "--dt")
-      o.dt = parse_number<float>(value("--dt"), "--dt");
+      values.dt = value("--dt");
     else if (a == "--end")
-      o.end = parse_number<float>(value("--end"), "--end");
+      values.end = value("--end");
     else if (a == "--out")
       o.out = value("--out");
     else if (a == "--every")
-      o.every = parse_number<int>(value("--every"), "--every");
+      values.every = value("--every");
     else if (a == "--confine")
       o.confine = true;
     else if (a == "-h" || a == "--help")
-      throw InputError("", 0, "help");
+      throw UsageError{""};
     else if (!a.empty() && a[0] == '-')
-      throw InputError("", 0, "unknown option " + a);
+      throw UsageError{"unknown option " + a};
     else
       pos.push_back(a);
   }
-  if (pos.size() != 2) throw InputError("", 0, "expected a command and its argument");
+  if (pos.size() != 2) throw UsageError{"expected a command and its argument"};
   o.command = pos[0];
   o.target = pos[1];
+  return o;
+}
+
+void take_values(Options &o, const Values &values) {
+  if (!values.dt.empty()) o.dt = real_option(values.dt, "--dt");
+  if (!values.end.empty()) o.end = real_option(values.end, "--end");
+  if (!values.every.empty()) o.every = integer_option(values.every, "--every");
   if (!(o.dt > 0 && o.dt <= 1)) throw InputError("", 0, "--dt must lie in (0, 1] s");
   // The models' idle timers hold 9999 s, so a run stays below that time.
   if (!(o.end >= 0 && o.end < 9999)) throw InputError("", 0, "--end must lie in [0, 9999) s");
   if (o.every < 1) throw InputError("", 0, "--every must be at least 1");
-  return o;
-}
-
-std::string fmt(float v) {
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
+  if (o.command == "run") check_time_reaches(o.dt, o.end);
 }
 
 int run_command(const Options &o) {
@@ -150,10 +194,10 @@ int run_command(const Options &o) {
   }
   e.initialise();
   row();
-  const long steps = static_cast<long>(o.end / o.dt + 0.5f);
-  for (long s = 1; s <= steps; ++s) {
+  // Up to the end time as TIME counts it (check_time_reaches made sure that it does).
+  for (long s = 1; TIME + 0.5f * DELT < o.end; ++s) {
     e.step();
-    if (s % o.every == 0 || s == steps) row();
+    if (s % o.every == 0 || !(TIME + 0.5f * DELT < o.end)) row();
   }
   for (const std::string &v : e.violations) std::fprintf(stderr, "confinement: %s\n", v.c_str());
   return e.violations.empty() ? 0 : 3;
@@ -167,15 +211,16 @@ int zovsim_main(int argc, char **argv) {
   _setmode(_fileno(stderr), _O_BINARY);
 #endif
   Options o;
+  Values values;
   try {
-    o = parse_args(argc, argv);
-  } catch (const InputError &e) {
-    const std::string w = e.what();
-    if (w.find("help") == std::string::npos) std::fprintf(stderr, "zovsim: %s\n", w.c_str() + 2);
+    o = parse_args(argc, argv, values);
+  } catch (const UsageError &e) {
+    if (!e.what.empty()) std::fprintf(stderr, "zovsim: %s\n", e.what.c_str());
     std::fputs(kUsage, stderr);
     return 2;
   }
   try {
+    take_values(o, values);
     return run_command(o);
   } catch (const InputError &e) {
     std::string w = e.what();

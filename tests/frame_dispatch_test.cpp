@@ -10,7 +10,7 @@ namespace {
 std::string records() {
   return "101 'USRMDL' 1  'TEST_OFFLINE' 4 0 2 3 2 4  0 0  0 0 0 /\n"
          "101 'USRMDL' 1  'TEST_REFZERO' 5 0 2 3 2 4  0 0  0 0 0 /\n"
-         "101 'USRMDL' 1  'TEST_MIDTERM' 5 0 0 3 2 4  0 0 0 /\n"
+         "5 'USRMDL' 1  'TEST_MIDTERM' 5 0 0 3 2 4  0 0 0 /\n" // a second governor: its own machine
          "101 'USRMDL' 1  'TEST_STAB' 3 0 2 3 2 4  0 0  0 0 0 /\n"
          "7 'USRMSC' 'TEST_PLANT' 512 0 1 6 2 3 0  0 0 0 0 0 0 /\n";
 }
@@ -27,7 +27,9 @@ struct Bench {
     m.bus = 101;
     m.id = "1";
     m.p = 50;
-    c.machines = {m};
+    Machine m5 = m;
+    m5.bus = 5;
+    c.machines = {m, m5};
     c.records = parse_records(records(), "test");
     e.report = [this](const std::string &l) { out.push_back(l); };
     e.load(c, lib);

@@ -104,6 +104,24 @@ TEST(StandIn, ConfinementCatchesStrayWrites) {
   }
 }
 
+TEST(StandIn, ConfinementCatchesAWriteJustPastAnArraysEnd) {
+  // The last slot's stray write one past its four VARs is one past the end of VAR itself.
+  const Library lib(ZOV_TEST_MODELS);
+  Case c = two_machines();
+  c.records = parse_records("101 'USRMDL' 1  'TEST_STRAY' 4 0 0 2 1 4  0 0 /\n"
+                            "102 'USRMDL' 2  'TEST_STRAY' 4 0 0 2 1 4  1 0 /\n",
+                            "t");
+  Engine e;
+  e.confine = true;
+  e.load(c, lib);
+  e.initialise();
+  e.step();
+  ASSERT_EQ(VAR.size, 8);
+  ASSERT_EQ(e.violations.size(), 1u);
+  EXPECT_EQ(e.violations[0], "TEST_STRAY (slot 2, MODE 2) wrote VAR(9), past the array's end "
+                             "(VAR(8) is its last)");
+}
+
 TEST(StandIn, RecordsReadInModelForm) {
   // The identifier after 'USRMDL' sits in two columns, touching a quoted name or not.
   const std::vector<Record> r = parse_records(
@@ -136,7 +154,7 @@ TEST(StandIn, BadInputNamesFileAndLine) {
       {"101 'USRMDL' 1 'M' 4 0 0 2 0 0\n1.0 /", "f:2: expected a number (CON value), found '/'"},
       {"101 'USRMDL' 1 'M' 4 0 0 1 0 0 1.0", "f:1: record ends before its \"/\""},
       {"101 'XYZ' 1", "f:1: unknown record keyword 'XYZ'"},
-      {"1 'USRMSC' 'P' 512 0 5 10 3 4 2", "f:1: the counts do not match 2 units"},
+      {"1 'USRMSC' 'P' 512 0 5 10 3 4 -1", "f:1: bad number of units"},
   };
   for (const Row &r : rows) {
     try {

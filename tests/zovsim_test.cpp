@@ -2,6 +2,7 @@
 // file and line, a non-zero exit, no crash).
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -76,6 +77,113 @@ TEST(Zovsim, BadInputNamesFileAndLineAndExitsNonZero) {
   const Result usage = zovsim("frobnicate");
   EXPECT_EQ(usage.status, 2);
   EXPECT_NE(usage.err.find("usage: zovsim"), std::string::npos);
+}
+
+namespace {
+
+// REIVAX_PSS2B's 31 CONs, ended by the record's "/".
+const std::string kPss = "0 3 0 5 0.1 0.2 0.05 0.3 0.1 0.1 0.4 10 5 0 0 1 -1 0 0.9 -0.9 0 1\n"
+                         "0 2 1.9 0.1 0.2 0.95 1 5 5 /\n";
+const std::string kPssHead = "101 'USRMDL' 1 'REIVAX_PSS2B' 3 0 0 31 13 10\n";
+
+std::string records(const std::string &text) { return kNetwork + "records\n" + text + "end\n"; }
+
+} // namespace
+
+// Each input a user can write that the models cannot take: refused with exit 1 before any model
+// runs, the message naming the file and line (of the case, or "zovsim:" for an option), what is
+// wrong and what was expected.
+TEST(Zovsim, RefusesEveryRecordNumberAndOptionTheModelsCannotTake) {
+  struct Row {
+    const char *name;
+    std::string args; // "CASE" stands for the case file written from `text`
+    std::string text;
+    std::string message;
+  } rows[] = {
+      // Counts that disagree with the model's own: too few CONs, STATEs, VARs, too many CONs.
+      {"fewer CONs", "dyda CASE",
+       records("101 'USRMDL' 1 'REIVAX_PSS2B' 3 0 0 30 13 10\n" + kPss.substr(0, kPss.rfind('5')) +
+               "/\n"),
+       ":4: the record gives 0 ICONs, 30 CONs, 13 STATEs, 10 VARs; REIVAX_PSS2B has 0 ICONs, "
+       "31 CONs, 13 STATEs, 10 VARs\n"},
+      {"fewer STATEs", "run CASE", records("101 'USRMDL' 1 'REIVAX_PSS2B' 3 0 0 31 2 10\n" + kPss),
+       ":4: the record gives 0 ICONs, 31 CONs, 2 STATEs, 10 VARs; REIVAX_PSS2B has "},
+      {"fewer VARs", "run CASE", records("101 'USRMDL' 1 'REIVAX_PSS2B' 3 0 0 31 13 1\n" + kPss),
+       ":4: the record gives 0 ICONs, 31 CONs, 13 STATEs, 1 VARs; REIVAX_PSS2B has "},
+      {"more CONs", "dyda CASE", records("101 'USRMDL' 1 'REIVAX_PSS2B' 3 0 0 32 13 10\n0 " + kPss),
+       ":4: the record gives 0 ICONs, 32 CONs, 13 STATEs, 10 VARs; REIVAX_PSS2B has "},
+      {"plant counts", "dyda CASE",
+       records("1 'USRMSC' 'CH_RODUZ_U34' 512 0 5 10 4 4\n1\n101 '1' 3 4\n"
+               "1 3 0.02 200 0.8 0.03\n1.2 0.1 1 0.5 /\n"),
+       ":4: the record gives 5 ICONs, 10 CONs, 4 STATEs, 4 VARs; CH_RODUZ_U34 with 1 unit has "
+       "5 ICONs, 10 CONs, 3 STATEs, 4 VARs\n"},
+      {"plant units", "dyda CASE",
+       records("1 'USRMSC' 'CH_RODUZ_U34' 512 0 5 10 3 4\n2\n101 '1' 3 4\n101 '1' 3 4\n"
+               "1 3 0.02 200 0.8 0.03\n1.2 0.1 1 0.5 /\n"),
+       ":4: the record gives 5 ICONs, 10 CONs, 3 STATEs, 4 VARs; CH_RODUZ_U34 with 2 units has "
+       "9 ICONs, 14 CONs, 4 STATEs, 5 VARs\n"},
+      // Type code and form not the model's; two of a kind on one machine.
+      {"type code", "dyda CASE", records("101 'USRMDL' 1 'REIVAX_PSS2B' 4 0 0 31 13 10\n" + kPss),
+       ":4: the record gives model type 4; REIVAX_PSS2B is of type 3\n"},
+      {"plant in machine form", "dyda CASE",
+       records("101 'USRMDL' 1 'CH_RODUZ_U34' 512 0 0 31 13 10\n" + kPss),
+       ":4: CH_RODUZ_U34 is a plant model: its record is 'USRMSC', not 'USRMDL'\n"},
+      {"two stabilizers", "run CASE", records(kPssHead + kPss + kPssHead + kPss),
+       ":7: a second stabilizer (type 3) on machine '1' at bus 101: REIVAX_PSS2B, beside "
+       "REIVAX_PSS2B of "},
+      // Numbers: every non-finite spelling alike, and beyond single precision.
+      {"nan", "dyda CASE", records(kPssHead + "nan " + kPss.substr(2)),
+       ":5: 'nan' is not a finite number (CON value)\n"},
+      {"-nan", "dyda CASE", records(kPssHead + "-nan " + kPss.substr(2)),
+       ":5: '-nan' is not a finite number (CON value)\n"},
+      {"+inf", "dyda CASE", records(kPssHead + "+inf " + kPss.substr(2)),
+       ":5: '+inf' is not a finite number (CON value)\n"},
+      {"-inf", "dyda CASE", records(kPssHead + "-inf " + kPss.substr(2)),
+       ":5: '-inf' is not a finite number (CON value)\n"},
+      {"-infinity", "dyda CASE", records(kPssHead + "-infinity " + kPss.substr(2)),
+       ":5: '-infinity' is not a finite number (CON value)\n"},
+      {"1e50", "dyda CASE", records(kPssHead + "1e50 " + kPss.substr(2)),
+       ":5: '1e50' is out of the single-precision range (CON value)\n"},
+      {"inf in the network", "run CASE",
+       "bus 101 'PLANTA U1' 13.8\nmachine 101 '1' mbase 120 p inf q 20\n",
+       ":2: 'inf' is not a finite number\n"},
+      {"missing dyr", "dyda CASE", kNetwork + "\ndyr 'no_such.dyr'\n",
+       ":4: cannot open the dynamic data file "},
+      // Options: a step TIME cannot take, numbers out of range.
+      {"TIME frozen", "run CASE --dt 1e-4 --end 9998", kNetwork,
+       "zovsim: TIME is single precision: from 2048 s a step of 1e-04 s leaves it unchanged, so "
+       "the run cannot reach 9998 s; take a longer --dt or a shorter --end\n"},
+      {"--dt 1e50", "run CASE --dt 1e50", kNetwork,
+       "zovsim: '1e50' is out of the single-precision range (--dt)\n"},
+      {"--end nan", "run CASE --end nan", kNetwork,
+       "zovsim: 'nan' is not a finite number (--end)\n"},
+      {"--every", "run CASE --every 99999999999", kNetwork,
+       "zovsim: '99999999999' is out of the integer range (--every)\n"},
+  };
+  for (const Row &r : rows) {
+    std::string args = r.args;
+    const size_t at = args.find("CASE");
+    std::string file = r.name;
+    for (char &ch : file)
+      if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    args.replace(at, 4, write_case(file + ".case", r.text));
+    const Result res = zovsim(args);
+    EXPECT_EQ(res.status, 1) << r.name << "\n" << res.err;
+    EXPECT_NE(res.err.find(r.message), std::string::npos) << r.name << "\n" << res.err;
+    EXPECT_TRUE(res.out.empty()) << r.name << "\n" << res.out;
+  }
+}
+
+// A step and an end time that TIME reaches, however far from a multiple of the step in single
+// precision: the run ends at the end time.
+TEST(Zovsim, RunEndsAtTheEndTimeFarFromZero) {
+  const std::string csv = temp("far.csv");
+  const Result r = zovsim("run " + write_case("far.case", kNetwork) +
+                          " --end 9998.99 --every 1000000 --out " + csv);
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string text = slurp(csv);
+  const std::string last = text.substr(text.rfind('\n', text.size() - 2) + 1);
+  EXPECT_NEAR(std::stof(last.substr(0, last.find(','))), 9998.99f, 0.01f) << last;
 }
 
 TEST(Zovsim, ReportTextIsWindows1252UnlessAskedForUtf8) {

@@ -97,37 +97,11 @@ Case base_case() {
 // The model's own record, as it writes it for a slot generous enough for any model; it gives
 // the counts and the type. A plant gets `units` units.
 bool probe(const Library &lib, const std::string &name, int units, bool plant, Record &out) {
-  Case c = base_case();
-  Record r;
-  r.model = name;
-  r.bus = 101;
-  r.id = "1";
-  r.plant = plant;
-  r.instance = 1;
-  r.ni = r.nc = r.ns = r.nv = 600;
-  r.icon.assign(600, 0);
-  r.con.assign(600, 0.0f);
-  r.chricn.assign(600, std::string());
-  r.type = plant ? 512 : 4;
-  c.records = {r};
-  std::string text;
-  {
-    Engine e;
-    e.report = [&](const std::string &l) { text += l + "\n"; };
-    e.load(c, lib);
-    ICON(e.instances()[0].M) = units; // a plant reads its number of units here
-    e.call(e.instances()[0], 6);
-  }
-  try {
-    std::vector<Record> recs = parse_records(text, name + " record");
-    if (recs.size() != 1) return false;
-    out = recs[0];
-    return true;
-  } catch (const InputError &err) {
-    std::fprintf(stderr, "%s: its data record does not read back: %s\n%s", name.c_str(), err.what(),
-                 text.c_str());
-    return false;
-  }
+  const Routine routine = lib.bind(name);
+  std::string why;
+  if (routine && Engine::own_record(routine, plant, units, out, &why)) return true;
+  std::fprintf(stderr, "%s: %s\n", name.c_str(), routine ? why.c_str() : "not exported");
+  return false;
 }
 
 // Peers of a fuzzed model on the same machines, so that its lookups find an exciter and a
