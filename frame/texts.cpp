@@ -117,6 +117,8 @@ void report_table(const Report &rep, const Slot &slot, const Site &site) {
         for (int c = 0; c < per && k < v.count; ++c, ++k) {
           if (v.field == Field::Icons)
             l.put(v.form, ICON(slot.M + v.first - 1 + k));
+          else if (!v.numbers.empty())
+            l.put(v.form, CON(slot.J + v.numbers[static_cast<size_t>(k)] - 1));
           else
             l.put(v.form, CON(slot.J + v.first - 1 + k));
         }

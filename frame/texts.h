@@ -22,6 +22,8 @@
 //       {.section = "-  PUNTOS F vs Umax  -", .rule = "----------------------",
 //        .values = zov::cons(66, 8, zov::Fw(10, 3), 2)},            // 2 values a line
 //       {.titles = "  MODO      NP", .values = zov::icons(1, 2, zov::Iw(10))},
+//       {.titles = "  Tp        Alfa      Offset",                         // out of CON order
+//        .values = zov::con_list(kOrder, zov::Fw(10, 4))},           // kOrder[] = {1, 4, 3}
 //   };
 //
 //   const zov::Rule kRules[] = {
@@ -159,7 +161,8 @@ struct ReportHeader {
 };
 
 // Values of a group: `count` CONs or ICONs from number `first`, `per_line` to a line, each line
-// starting with `lead` blanks.
+// starting with `lead` blanks; or, with `numbers`, the CONs of those numbers in that order (a
+// table that prints its parameters out of CON order).
 struct Values {
   Field field = Field::Cons;
   int first = 1;
@@ -167,13 +170,19 @@ struct Values {
   Form form = Fw(10, 3);
   int per_line = 10;
   int lead = 0;
+  std::span<const int> numbers{};
 };
 constexpr Values cons(int first, int count, Form form = Fw(10, 3), int per_line = 10,
                       int lead = 0) {
-  return {Field::Cons, first, count, form, per_line, lead};
+  return {Field::Cons, first, count, form, per_line, lead, {}};
 }
 constexpr Values icons(int first, int count, Form form = Iw(10), int per_line = 10, int lead = 0) {
-  return {Field::Icons, first, count, form, per_line, lead};
+  return {Field::Icons, first, count, form, per_line, lead, {}};
+}
+// The CONs numbered in `numbers` (counted from 1), in the order listed.
+constexpr Values con_list(std::span<const int> numbers, Form form = Fw(10, 3), int per_line = 10,
+                          int lead = 0) {
+  return {Field::Cons, 1, static_cast<int>(numbers.size()), form, per_line, lead, numbers};
 }
 
 // A group of the table: section title line, a second literal line under it (a point list's

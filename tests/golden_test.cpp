@@ -99,7 +99,8 @@ std::vector<Golden> expected_goldens() {
 }
 
 // The quoted model names of a text of dynamic data: every 'NAME' in upper case followed by a
-// model type code and 0, as the records write them.
+// model type code and 0, as the records write them (the name may touch the machine identifier
+// before it: 1'FUJI_OEL1').
 void quoted_models(const std::string &text, std::set<std::string> &found) {
   std::istringstream in(text);
   std::vector<std::string> words;
@@ -107,8 +108,9 @@ void quoted_models(const std::string &text, std::set<std::string> &found) {
   while (in >> w) words.push_back(w);
   for (size_t i = 0; i + 2 < words.size(); ++i) {
     const std::string &q = words[i];
-    if (q.size() < 3 || q.front() != '\'' || q.back() != '\'') continue;
-    const std::string name = q.substr(1, q.size() - 2);
+    const size_t open = q.find('\'');
+    if (open == std::string::npos || q.size() < open + 3 || q.back() != '\'') continue;
+    const std::string name = q.substr(open + 1, q.size() - open - 2);
     const bool upper = std::all_of(name.begin(), name.end(), [](char c) {
       return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
     });

@@ -183,6 +183,9 @@ TEST(Report, HeaderVariantsAndGroups) {
                 "     TIPO",
                 "     1",
                 "",
+                "     TB        KA",
+                "    0.0200    2.5000",
+                "",
                 dashes(80),
             }));
 

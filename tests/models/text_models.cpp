@@ -81,11 +81,13 @@ const Model kGovModel{kGov,
 const char *const kExcCons[] = {"KA [pu] Ganancia", "TA [s] Constante", "TB [s] Constante"};
 const char *const kExcIcons[] = {"TIPO 0-OFF, 1-ON"};
 const RecordRow kExcRecord[] = {icon_row(1, 13, "   "), con_rows(2, "       ", "/")};
+const int kExcBackwards[] = {3, 1}; // a group out of CON order
 const Group kExcGroups[] = {
     {.section = "- EXCITATRIZ ESTÁTICA",
      .titles = "  KA        TA        TB",
      .values = cons(1, 3, Fw(10, 4))},
     {.titles = "  TIPO", .values = icons(1, 1, Iw(6))},
+    {.titles = "  TB        KA", .values = con_list(kExcBackwards, Fw(10, 4))},
 };
 const Rule kExcRules[] = {fails(" KA =", con(1), lt(0.0f)), passes(" TA =", con(2), ge(delt()))};
 const Texts kExcTexts{
