@@ -208,12 +208,12 @@ TEST(RatReivaxRtvx, ReferenceBeyondItsLimitsAndTheStabilizerSignal) {
 }
 
 TEST(RatReivaxRtvx, LeadLagWithoutLagPassesItsInput) {
-  // T2V <= 0: y = u, the state forced to u without its derivative written.
-  for (float T2V : {0.0f, -1.0f}) {
+  // T2V <= 0, or without a value: y = u, the state forced to u without its derivative written.
+  for (float T2V : {0.0f, -1.0f, std::nanf("")}) {
     Data d;
-    d.con[cT2V] = T2V;
     Bench b(d);
     b.e.initialise();
+    b.C(cT2V) = T2V;
     b.dS(sLeadLag) = 7.0f; // a derivative left from before stays
     VREF(1) += 0.01f;
     b.e.step();
