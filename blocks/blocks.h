@@ -20,6 +20,7 @@
 //             above_2delt_or_delt(T)             T when T > 2*DELT, else DELT
 //             integrate(k, u, T)                 u/T, 0 when T == 0
 //             integrate_if_positive(k, u, T)     u/T while T > 0, else 0
+//             integrate_gain(k, u, K)            u*K
 //             washout_init(k, u) / washout(k, u, T, f = Full) / washout_out(k, u)
 //                                                lag-difference washout, 0 when bypassed
 //             washout_pass_init(k, u) / washout_pass(k, u, T)   pass-through bypass

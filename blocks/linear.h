@@ -73,6 +73,14 @@ inline float integrate_if_positive(int k, float u, float T) {
   return DSTATE(k);
 }
 
+// ---- Integrator with a gain dx/dt = u*K ------------------------------------------------------
+
+// The derivative u*K (an integral gain in 1/s, as a PI limiter's integral part); returns it.
+inline float integrate_gain(int k, float u, float K) {
+  DSTATE(k) = u * K;
+  return DSTATE(k);
+}
+
 // ---- Lag-difference washout sT/(1+sT): y = u - x, x a lag of u ------------------------------
 
 inline float washout_init(int k, float u) {

@@ -175,6 +175,22 @@ TEST(BlocksLinear, ZeroGuardedIntegrator) {
   }
 }
 
+TEST(BlocksLinear, IntegratorWithAGain) {
+  // u*K in one product, whatever the signs; the state integrates it over the step.
+  struct Row {
+    float u, K;
+  } rows[] = {{0.3f, 2.0f}, {-0.3f, 0.1f}, {0.3f, 0.0f}, {0.25f, -4.0f}};
+  for (const Row &r : rows) {
+    BlockBench b;
+    b.set(k, 1.0f, 1.0f, kUntouched);
+    b.begin();
+    EXPECT_EQ(integrate_gain(k, r.u, r.K), r.u * r.K);
+    EXPECT_EQ(DSTATE(k), r.u * r.K);
+    b.advance();
+    EXPECT_EQ(STATE(k), 1.0f + DELT * (r.u * r.K)) << r.u << " " << r.K;
+  }
+}
+
 TEST(BlocksLinear, Washouts) {
   // One derivative step from x = 0.25 with u = 1, DELT = 0.01: the lag-difference washout blocks
   // its signal in the bypass, the pass-through washout passes it.
