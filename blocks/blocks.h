@@ -60,6 +60,8 @@
 //             deadband(x, B), deadband_strict(x, B)
 //             deadband_reference(R, speed, B)    around R on 1 + speed, tested on R - speed
 //             deadband_to_1(speed, B), deadband_to_1_abs(V, B)
+//             vhz_reference_limit(latch, ref, VMAX, GRAD, speed, on, release)
+//                                                V/Hz limit of a reference with its latch
 // curves.h    pairs(&CON(..)), columns(&CON(..), &CON(..)), inverse(curve)
 //             clamped_table(curve, np, stored, x)
 //             fixed_table(curve, n, x)

@@ -173,4 +173,34 @@ inline float deadband_to_1_abs(float V, float B) {
   return 1.0f;
 }
 
+// ---- Volts-per-hertz reference limit ------------------------------------------------------
+
+// The release ratios of the latch: the derivative step releases below 0.99, the output step
+// below 0.95.
+constexpr float kVhzReleaseDerivative = 0.99f;
+constexpr float kVhzReleaseOutput = 0.95f;
+// The limit of a reference with the V/Hz limit switched off.
+constexpr float kVhzOff = 100.0f;
+
+struct VhzLimit {
+  float limit; // the limit in use
+  float ratio; // ref/Vlim
+};
+
+// A volts-per-hertz limit of a voltage reference ref. The voltage limit falls with the speed,
+// Vlim = (VMAX - GRAD) + GRAD*(1 + speed); a latch (hysteresis flag) is set when the ratio
+// r = ref/Vlim reaches 1 and then cleared when r falls below `release`. The limit in use is Vlim
+// while latched and ref itself otherwise; kVhzOff when the limit is switched off (the latch and
+// the ratio are kept up whatever the switch). A Vlim of exactly 0 is no limit: the ratio is
+// taken as 0, which releases the latch, rather than an infinite or undefined quotient.
+inline VhzLimit vhz_reference_limit(int &latch, float ref, float VMAX, float GRAD, float speed,
+                                    bool on, float release) {
+  const float Vlim = (VMAX - GRAD) + GRAD * (1.0f + speed);
+  const float r = Vlim == 0.0f ? 0.0f : ref / Vlim;
+  if (r >= 1.0f) latch = 1;
+  if (r < release) latch = 0;
+  if (!on) return {kVhzOff, r};
+  return {latch == 1 ? Vlim : ref, r};
+}
+
 } // namespace zov

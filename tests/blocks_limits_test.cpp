@@ -247,3 +247,36 @@ TEST(BlocksLimits, RampAndClampedIntegratorOverSteps) {
   EXPECT_NEAR(STATE(kr), 1.0f, 1e-6f); // 0.05 a step, then the last step closes the gap
   EXPECT_EQ(STATE(ki), 0.35f);
 }
+
+TEST(BlocksLimits, VoltsPerHertzReferenceLimit) {
+  // VMAX 1.1, GRAD 1: Vlim = 0.1 + (1 + speed), 1.1 at rated speed. The latch sets at r >= 1,
+  // clears below the release ratio (the later test winning), and holds in the band between.
+  struct Row {
+    int latch;
+    float ref, speed, release;
+    bool on;
+    int latch_after;
+    float limit;
+  } rows[] = {
+      {0, 1.1f, 0.0f, kVhzReleaseDerivative, true, 1, 1.1f}, // r = 1 exactly sets
+      {0, 1.0f, 0.0f, kVhzReleaseDerivative, true, 0, 1.0f},
+      {1, 1.067f, 0.0f, kVhzReleaseDerivative, true, 0, 1.067f}, // r = 0.97
+      {1, 1.067f, 0.0f, kVhzReleaseOutput, true, 1, 1.1f},       // r = 0.97 held
+      {1, 1.0f, 0.0f, kVhzReleaseOutput, true, 0, 1.0f},         // r = 0.909
+      {0, 1.1f, -0.05f, kVhzReleaseDerivative, true, 1, (1.1f - 1.0f) + 1.0f * (1.0f - 0.05f)},
+      {0, 1.2f, 0.0f, kVhzReleaseDerivative, false, 1, kVhzOff}, // off: the latch still runs
+  };
+  for (const Row &r : rows) {
+    int latch = r.latch;
+    const VhzLimit v = vhz_reference_limit(latch, r.ref, 1.1f, 1.0f, r.speed, r.on, r.release);
+    EXPECT_EQ(latch, r.latch_after) << r.ref << " " << r.release;
+    EXPECT_EQ(v.limit, r.limit) << r.ref << " " << r.release;
+    EXPECT_EQ(v.ratio, r.ref / ((1.1f - 1.0f) + 1.0f * (1.0f + r.speed))) << r.ref;
+  }
+  // No voltage limit (VMAX = GRAD = 0): no ratio, the latch released, the reference unlimited.
+  int latch = 1;
+  const VhzLimit v = vhz_reference_limit(latch, 1.0f, 0.0f, 0.0f, 0.0f, true, kVhzReleaseOutput);
+  EXPECT_EQ(v.ratio, 0.0f);
+  EXPECT_EQ(latch, 0);
+  EXPECT_EQ(v.limit, 1.0f);
+}
