@@ -42,6 +42,8 @@
 //             filtered_derivative_scaled_init / .._scaled / .._scaled_out(k, u, K, T)
 //             previous_error_pd(prev, e, Kp, Td) Kp*e + Kp*Td*(e - prev)/DELT, prev := e
 //             one_step_pd_servo(k, d, Kpg, Tdg, Kpsv, Tdsv)   gate and servo-valve PD in one
+//             notch_init(kv, kp, u, W) / notch(kv, kp, u, W, B)
+//             notch_on_speed(kv, kp, speed, W, B) (s^2 + W)/(s^2 + B*s + W); W = B = 0 passes
 //             two_stage_servo(k, prev_g, prev_v, d, KPG, TDG, KPSV, TDSV)
 //                                                gate regulator PD, then servo valve PD -> dv/dt
 // limits.h    fmin2(a, b), fmax2(a, b)
@@ -53,6 +55,7 @@
 //             clamp_state_no_else(k, lo, hi)
 //             clamp_state_no_store(k, lo, hi)
 //             clamp_state_held(k, lo, hi, hold_hi, hold_lo)   bound also taken on hold
+//             window(k, y, lo, hi, x_lo, x_hi)   output window by back-calculation of its state
 //             track(k, r, R[, target])           rate-limited tracking, R == 0: forced
 //             track_no_unlimited(k, r, R)
 //             track_2delt(k, r, R)

@@ -100,6 +100,26 @@ inline float clamp_state_held(int k, float lo, float hi, bool hold_hi, bool hold
   return STATE(k);
 }
 
+// Window of a regulator output y = x + p, x the integrating state k and p the rest of the output,
+// after the state's derivative is written: y >= hi gives STATE := STORE := x_hi (the state that
+// puts the output at hi, as the model forms it) and DSTATE := min(DSTATE, 0); else y <= lo gives
+// x_lo and DSTATE := max(DSTATE, 0). Returns the output within the window.
+inline float window(int k, float y, float lo, float hi, float x_lo, float x_hi) {
+  if (y >= hi) {
+    STATE(k) = x_hi;
+    STORE(k) = x_hi;
+    DSTATE(k) = fmin2(DSTATE(k), 0.0f);
+    return hi;
+  }
+  if (y <= lo) {
+    STATE(k) = x_lo;
+    STORE(k) = x_lo;
+    DSTATE(k) = fmax2(DSTATE(k), 0.0f);
+    return lo;
+  }
+  return y;
+}
+
 // ---- Rate-limited tracking of a reference r -------------------------------------------------
 // Each returns the derivative written.
 

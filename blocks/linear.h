@@ -340,4 +340,30 @@ inline float two_stage_servo(int k, float &prev_gate, float &prev_valve, float d
   return DSTATE(k);
 }
 
+// ---- Notch filter (s^2 + W)/(s^2 + B*s + W) ------------------------------------------------
+
+// W is the squared blocking frequency, B the bandwidth. Controllable form with a rate state v
+// (index kv) and a position state p (index kp): dv/dt = (u - B*v) - W*p, dp/dt = v, y = u - B*v.
+// W and B both exactly 0 pass the input: dv/dt = 0 (v holds), dp/dt = v.
+inline float notch_init(int kv, int kp, float u, float W) {
+  STATE(kv) = 0.0f;
+  STATE(kp) = W != 0.0f ? u / W : 0.0f;
+  return u;
+}
+inline bool notch_passes(float W, float B) { return W == 0.0f && B == 0.0f; }
+inline float notch(int kv, int kp, float u, float W, float B) {
+  const float v = STATE(kv);
+  DSTATE(kv) = notch_passes(W, B) ? 0.0f : (u - v * B) - STATE(kp) * W;
+  DSTATE(kp) = v;
+  return u - v * B;
+}
+// The same filter on the absolute speed 1 + speed, given as its deviation and summed last:
+// dv/dt = ((1 - B*v) - W*p) + speed, y = (1 - v*B) + speed.
+inline float notch_on_speed(int kv, int kp, float speed, float W, float B) {
+  const float v = STATE(kv);
+  DSTATE(kv) = notch_passes(W, B) ? 0.0f : ((1.0f - B * v) - W * STATE(kp)) + speed;
+  DSTATE(kp) = v;
+  return (1.0f - v * B) + speed;
+}
+
 } // namespace zov

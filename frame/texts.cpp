@@ -271,6 +271,8 @@ float operand_value(const Operand &op, const Slot &slot, int unit_offset) {
     return CON(a) + op.v;
   case Operand::Rating:
     return CON(a) == 0.0f ? MBASE(slot.MC) : CON(a);
+  case Operand::OnLine:
+    return NUMTRM(slot.MC) <= 0 ? 0.0f : CON(a);
   }
   return 0.0f;
 }

@@ -33,6 +33,7 @@
 //       zov::fails(" UEL.P2 =", zov::con(82), zov::le(zov::con(80))),
 //       zov::fails(" T =", zov::con(3), zov::le(zov::two_delt_bound())),
 //       zov::passes(" TRATE =", zov::rating(1), zov::ge(0.0f)),       // 0 tested as MBASE(MC)
+//       zov::fails(" APMAX =", zov::on_line(13), zov::lt(0.0f)),      // 0 while off line
 //       zov::also(zov::fails(" REFLIM  =", zov::con(14), zov::le(zov::con(15))),  // 2 lines
 //                 " LI  =", zov::con(15)),
 //   };
@@ -220,6 +221,7 @@ struct Operand {
     Difference, // CON a - CON b
     Offset,     // CON a + v (a loaded value)
     Rating,     // CON a, or MBASE(MC) when CON a is exactly 0
+    OnLine,     // CON a, or 0 while the machine is off line (NUMTRM(MC) <= 0): the value in use
   } kind = Value;
   float v = 0.0f;
   int a = 0;
@@ -232,6 +234,7 @@ constexpr Operand con(int a) { return {Operand::Con, 0.0f, a, 0}; }
 constexpr Operand difference(int a, int b) { return {Operand::Difference, 0.0f, a, b}; }
 constexpr Operand loaded(int a, float offset) { return {Operand::Offset, offset, a, 0}; }
 constexpr Operand rating(int a) { return {Operand::Rating, 0.0f, a, 0}; }
+constexpr Operand on_line(int a) { return {Operand::OnLine, 0.0f, a, 0}; }
 
 enum class Cmp : char { None, LT, LE, GT, GE, EQ, NE };
 

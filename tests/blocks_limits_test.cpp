@@ -104,6 +104,28 @@ TEST(BlocksLimits, NonWindupClamp) {
   }
 }
 
+TEST(BlocksLimits, OutputWindowByBackCalculation) {
+  struct Row {
+    float y, out, state, dstate; // dstate: the derivative 0.5 or -0.5 as written before
+    float d0;
+  } rows[] = {
+      {1.5f, 1.0f, 0.25f, 0.0f, 0.5f},   // above: x_hi, rising derivative removed
+      {1.5f, 1.0f, 0.25f, -0.5f, -0.5f}, // above: a falling derivative kept
+      {1.0f, 1.0f, 0.25f, 0.0f, 0.5f},   // at hi: inclusive
+      {0.0f, 0.0f, -0.75f, 0.0f, -0.5f}, // at lo: inclusive
+      {-0.2f, 0.0f, -0.75f, 0.5f, 0.5f}, // below: a rising derivative kept
+      {0.5f, 0.5f, 0.125f, 0.5f, 0.5f},  // inside: untouched
+  };
+  for (const Row &r : rows) {
+    BlockBench b;
+    b.set(k, 0.125f, kOldStore, r.d0);
+    EXPECT_EQ(window(k, r.y, 0.0f, 1.0f, -0.75f, 0.25f), r.out) << r.y;
+    EXPECT_EQ(STATE(k), r.state) << r.y;
+    EXPECT_EQ(STORE(k), r.state == 0.125f ? kOldStore : r.state) << r.y;
+    EXPECT_EQ(DSTATE(k), r.dstate) << r.y;
+  }
+}
+
 TEST(BlocksLimits, RateLimitedTracking) {
   // From x = 0.2 with DELT = 0.01.
   enum Variant { Plain, Target, NoUnlimited, TwoDelt, Signed };

@@ -471,6 +471,59 @@ TEST(BlocksLinear, TwoStageServoChainsItsPreviousErrors) {
   EXPECT_EQ(two_stage_servo(k, pg, pv, d, KPG, 0.0f, KPSV, 0.0f), KPSV * (KPG * d - 0.125f));
 }
 
+TEST(BlocksLinear, NotchFilter) {
+  const int kv = 1, kp = 2;
+  BlockBench b(0.01f);
+  // Steady state on a constant input: zero derivatives, the output is the input.
+  EXPECT_EQ(notch_init(kv, kp, 1.0f, 100.0f), 1.0f);
+  EXPECT_EQ(STATE(kv), 0.0f);
+  EXPECT_EQ(STATE(kp), 0.01f);
+  EXPECT_EQ(notch(kv, kp, 1.0f, 100.0f, 5.0f), 1.0f);
+  EXPECT_EQ(DSTATE(kv), 0.0f);
+  EXPECT_EQ(DSTATE(kp), 0.0f);
+  EXPECT_EQ(notch_on_speed(kv, kp, 0.0f, 100.0f, 5.0f), 1.0f);
+  EXPECT_EQ(DSTATE(kv), 0.0f);
+  // The forms in their own orders.
+  b.set(kv, 0.25f, 0.25f, 0.0f);
+  b.set(kp, 0.5f, 0.5f, 0.0f);
+  EXPECT_EQ(notch(kv, kp, 1.5f, 3.0f, 2.0f), 1.5f - 0.25f * 2.0f);
+  EXPECT_EQ(DSTATE(kv), (1.5f - 0.25f * 2.0f) - 0.5f * 3.0f);
+  EXPECT_EQ(DSTATE(kp), 0.25f);
+  EXPECT_EQ(notch_on_speed(kv, kp, 0.5f, 3.0f, 2.0f), (1.0f - 0.25f * 2.0f) + 0.5f);
+  EXPECT_EQ(DSTATE(kv), ((1.0f - 2.0f * 0.25f) - 3.0f * 0.5f) + 0.5f);
+  // W = B = 0: the input passes and the rate state holds.
+  EXPECT_EQ(notch_init(kv, kp, 1.2f, 0.0f), 1.2f);
+  EXPECT_EQ(STATE(kp), 0.0f);
+  EXPECT_EQ(notch(kv, kp, 1.2f, 0.0f, 0.0f), 1.2f);
+  EXPECT_EQ(DSTATE(kv), 0.0f);
+  EXPECT_EQ(notch_on_speed(kv, kp, 0.2f, 0.0f, 0.0f), 1.2f);
+  EXPECT_EQ(DSTATE(kv), 0.0f);
+  EXPECT_EQ(DSTATE(kp), 0.0f);
+}
+
+TEST(BlocksLinear, NotchRemovesItsFrequency) {
+  // u = 1 + A sin(w t) at w = 10 rad/s (W = 100) with a bandwidth of 5 rad/s: after the transient
+  // the output is the constant part; at 3 rad/s the oscillation passes nearly whole.
+  for (float w : {10.0f, 3.0f}) {
+    const int kv = 1, kp = 2;
+    const float h = 0.0005f, A = 0.01f;
+    BlockBench b(h);
+    notch_init(kv, kp, 1.0f, 100.0f);
+    double worst = 0.0;
+    for (int n = 0; n < 40000; ++n) {
+      b.begin();
+      const float t = static_cast<float>(n) * h;
+      const float y = notch(kv, kp, 1.0f + A * std::sin(w * t), 100.0f, 5.0f);
+      b.advance();
+      if (t > 15.0f) worst = std::fmax(worst, std::fabs(y - 1.0));
+    }
+    if (w == 10.0f)
+      EXPECT_LT(worst, 0.03 * A) << w;
+    else
+      EXPECT_GT(worst, 0.9 * A) << w;
+  }
+}
+
 TEST(BlocksLinear, StepResponsesFollowContinuousForms) {
   // A unit step from rest with a small step h = DELT: Euler's error stays below about
   // h/(2T)*e^-1 of the step (plus the float rounding of the recursion).

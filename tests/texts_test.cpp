@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "frame/texts.h"
 #include "standin/standin.h"
 
 using namespace zov::sim;
@@ -242,6 +243,22 @@ TEST(Check, FailuresHeaderOnceThenReport) {
   Bench r;
   r.con("TEXT_GOV", 1) = -5.0f;
   EXPECT_EQ(r.run("TEXT_GOV", 7)[3], " TRATE =     -5.0000");
+}
+
+TEST(Check, OperandInUseWhileOnLine) {
+  Bench b;
+  const Instance &g = b.model("TEXT_GOV");
+  zov::Slot s;
+  s.MC = g.mc;
+  s.J = g.J;
+  b.con("TEXT_GOV", 5) = 2.5f;
+  const zov::Operand op = zov::on_line(5);
+  for (const auto &[numtrm, value] : {std::pair{1, 2.5f}, {0, 0.0f}, {-1, 0.0f}}) {
+    NUMTRM(g.mc) = numtrm;
+    EXPECT_EQ(zov::operand_value(op, s, 0), value) << numtrm;
+  }
+  NUMTRM(g.mc) = 1;
+  EXPECT_EQ(zov::operand_value(op, s, 4), b.con("TEXT_GOV", 9)); // a unit's offset applies
 }
 
 TEST(Check, DocuhdOneSilencesEverything) {
