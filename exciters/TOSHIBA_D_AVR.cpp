@@ -279,9 +279,11 @@ void derivative(const Slot &s) {
   // UEL, with the rate feedback of the regulator output through its stabilizing lag: the lag of
   // UEL.KF*VR with UEL.TF, fed back as -UEL.TF times its derivative (0 at rest; no feedback with
   // UEL.TF at or below DELT).
-  const float x5 = s.state(kUelLag);
-  s.dstate(kUelLag) = p.UEL_TF > DELT ? (p.UEL_KF * s.state(kVR) - x5) / p.UEL_TF : 0.0f;
-  const float sF = -p.UEL_TF * s.dstate(kUelLag);
+  if (p.UEL_TF > DELT)
+    first_order_lag(s.k(kUelLag), p.UEL_KF * s.state(kVR), p.UEL_TF);
+  else
+    freeze(s.k(kUelLag));
+  const float sF = derivative_of_lag(s.k(kUelLag), -p.UEL_TF);
   const float UELsig =
       uel_on(s) ? p.UEL_K * (p.UEL_b * i.Ip - p.UEL_a * s.state(kVoltage) - i.Iq) + sF : kUelIdle;
   s.var(vUel) = UELsig;

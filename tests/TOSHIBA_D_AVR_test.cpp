@@ -221,6 +221,35 @@ TEST(ToshibaDAvr, UelBoundsTheErrorFromBelowEvenWhenOff) {
   }
 }
 
+TEST(ToshibaDAvr, UelStabilizingFeedbackOfTheRegulatorOutput) {
+  // The stabilizing lag follows UEL.KF*VR with UEL.TF and feeds back -UEL.TF times its derivative,
+  // x5 - UEL.KF*VR: 0 at rest, against a change of VR, decaying with UEL.TF. With UEL.TF at or
+  // below DELT there is no feedback.
+  for (float TF : {1.0f, kDelt}) {
+    Data d;
+    d.icon[iUEL] = 1;
+    d.con[cUEL_KF] = 0.5f;
+    d.con[cUEL_TF] = TF;
+    Bench b(d);
+    b.e.initialise();
+    const float line = 1.0f * (0.2f * 0.375f - 1.0f * 1.0f - 0.5f); // UEL.K*(b*Ip - a*V - Iq)
+    b.steps(2);
+    EXPECT_NEAR(b.V(vUel), line, 1e-6f) << TF;
+    VREF(1) += 0.01f; // VR steps up by 0.025
+    b.steps(2);
+    const float VR = b.S(x2);
+    const float lag = b.S(x5);
+    b.e.step();
+    if (TF > kDelt) {
+      EXPECT_NEAR(b.V(vUel) - line, lag - 0.5f * VR, 1e-6f);
+      EXPECT_LT(b.V(vUel), line);
+    } else {
+      EXPECT_EQ(b.V(vUel), line);
+      EXPECT_EQ(b.dS(x5), 0.0f);
+    }
+  }
+}
+
 TEST(ToshibaDAvr, OutputStepFloorAboveVrmaxWins) {
   // A negative field current raises the floor -100*KB*XADIFD to 6, above VRMAX 5: with the
   // regulator driven above VRMAX the derivative step's clamp gives VRMAX first, the output step's
