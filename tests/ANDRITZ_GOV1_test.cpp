@@ -132,46 +132,58 @@ Case pair_case(float mw, int modo, int notch, float W01, float WB1, float W02, f
 } // namespace
 
 TEST(ANDRITZ_GOV1, FlatStartsInEveryModeOnThePlant) {
-  // Buses 401 power mode, 402 opening mode, 403 speed mode (loaded), 404 no load.
-  Bench b(load_case(kCase));
-  b.initialise();
-  EXPECT_EQ(GREF(b.mc(401)), 0.0f);
-  const int start_state[] = {1, 1, 0, 0};
-  for (int u = 0; u < 4; ++u) EXPECT_EQ(b.state(401 + u), start_state[u]) << 401 + u;
-  EXPECT_EQ(b.S(401, 3), 0.0f); // the speed PID of a loaded start at the first curve point G1
-  EXPECT_EQ(b.V(401, 0), 1.0f);
-  EXPECT_EQ(b.V(403, 0), (4.0f / 100.0f) * b.S(403, 6) + 1.0f);
-  EXPECT_EQ(b.S(403, 3), b.S(403, 6));
-  for (int u = 0; u < 4; ++u) {
-    const int bus = 401 + u;
-    EXPECT_EQ(b.S(bus, 1), b.S(bus, 6));
-    EXPECT_EQ(b.S(bus, 7), b.S(bus, 6));
-    EXPECT_EQ(b.V(bus, 2), b.S(bus, 6));
-    EXPECT_EQ(b.V(bus, 4), 9999.0f);
-  }
-  b.step();
-  std::vector<std::vector<float>> start(4);
-  for (int u = 0; u < 4; ++u)
-    for (int k = 0; k < 8; ++k) start[u].push_back(b.S(401 + u, k));
-  std::vector<float> gates;
-  for (int u = 0; u < 4; ++u) gates.push_back(b.V(401 + u, 3));
-  int loaded_at = -1;
-  for (int i = 1; i < 2000; ++i) {
-    b.step();
-    if (loaded_at < 0 && b.state(403) == 1) loaded_at = i;
-    for (int u = 0; u < 4; ++u) {
-      const int bus = 401 + u;
-      ASSERT_EQ(b.V(bus, 3), gates[u]) << bus << " step " << i;
-      for (int k : {5, 6}) ASSERT_EQ(b.S(bus, k), start[u][k]) << bus << " S" << k;
-      if (bus == 403) continue; // its power PI runs once loaded; it does not drive the gate
-      for (int k : {0, 1, 2, 3, 4, 7}) ASSERT_EQ(b.S(bus, k), start[u][k]) << bus << " S" << k;
+  // Buses 401 power mode, 402 opening mode, 404 no load; then 401 loaded in the speed mode.
+  for (int speed_mode : {0, 1}) {
+    Bench b(load_case(kCase), [&](Case &c) {
+      if (speed_mode) icon_of(c, 401, 0) = 2;
+    });
+    b.initialise();
+    const int buses[] = {401, 402, 404};
+    EXPECT_EQ(GREF(b.mc(401)), 0.0f);
+    EXPECT_EQ(b.state(401), speed_mode ? 0 : 1); // loaded in the speed mode: no load at first
+    EXPECT_EQ(b.state(402), 1);
+    EXPECT_EQ(b.state(404), 0);
+    if (speed_mode) {
+      EXPECT_EQ(b.V(401, 0), (4.0f / 100.0f) * b.S(401, 6) + 1.0f);
+      EXPECT_EQ(b.S(401, 3), b.S(401, 6)); // the speed PID in equilibrium at G0
+    } else {
+      EXPECT_EQ(b.V(401, 0), 1.0f);
+      EXPECT_EQ(b.S(401, 3), 0.0f); // the speed PID of a loaded start at the first point G1
     }
+    for (int bus : buses) {
+      EXPECT_EQ(b.S(bus, 1), b.S(bus, 6));
+      EXPECT_EQ(b.S(bus, 7), b.S(bus, 6));
+      EXPECT_EQ(b.V(bus, 2), b.S(bus, 6));
+      EXPECT_EQ(b.V(bus, 4), 9999.0f);
+    }
+    b.step();
+    std::vector<std::vector<float>> start(3);
+    std::vector<float> gates;
+    for (int u = 0; u < 3; ++u) {
+      for (int k = 0; k < 8; ++k) start[u].push_back(b.S(buses[u], k));
+      gates.push_back(b.V(buses[u], 3));
+    }
+    int loaded_at = -1;
+    for (int i = 1; i < 2000; ++i) {
+      b.step();
+      if (loaded_at < 0 && b.state(401) == 1) loaded_at = i;
+      for (int u = 0; u < 3; ++u) {
+        const int bus = buses[u];
+        ASSERT_EQ(b.V(bus, 3), gates[u]) << bus << " step " << i;
+        for (int k : {5, 6}) ASSERT_EQ(b.S(bus, k), start[u][k]) << bus << " S" << k;
+        // In the speed mode the power PI runs once loaded; it does not drive the gate.
+        if (speed_mode && bus == 401) continue;
+        for (int k : {0, 1, 2, 3, 4, 7}) ASSERT_EQ(b.S(bus, k), start[u][k]) << bus << " S" << k;
+      }
+    }
+    if (speed_mode) {
+      EXPECT_GE(loaded_at, 9);
+      EXPECT_LE(loaded_at, 11); // the 0.1 s debounce
+    }
+    EXPECT_EQ(b.state(404), 0);
+    EXPECT_TRUE(b.progress.empty());
+    EXPECT_TRUE(b.e.violations.empty()) << b.e.violations.front();
   }
-  EXPECT_GE(loaded_at, 9);
-  EXPECT_LE(loaded_at, 11); // the 0.1 s debounce
-  EXPECT_EQ(b.state(404), 0);
-  EXPECT_TRUE(b.progress.empty());
-  EXPECT_TRUE(b.e.violations.empty()) << b.e.violations.front();
 }
 
 TEST(ANDRITZ_GOV1_FN, FlatStartWithAndWithoutItsFiltersOnThePlant) {
