@@ -399,6 +399,28 @@ TEST(ANDRITZ_GOV1_FN, FiltersWithoutFrequencyAndBandPassTheSpeed) {
   }
 }
 
+TEST(ANDRITZ_GOV1_FN, FiltersSwitchedOffHoldTheirStates) {
+  Bench b(pair_case(75.0f, 1, 1, 100.0f, 5.0f, 400.0f, 10.0f));
+  b.initialise();
+  b.script = [&](int n) { SPEED(b.mc(2)) = 0.002f * std::sin(0.3f * static_cast<float>(n)); };
+  for (int i = 0; i < 50; ++i) b.step();
+  ASSERT_NE(b.dS(2, 8), 0.0f);
+  ICON(b.gov(2).M + 2) = 0; // read in every derivative step
+  const float v8 = b.V(2, 8);
+  std::vector<float> held;
+  b.step();
+  for (int k = 8; k < 12; ++k) held.push_back(b.S(2, k));
+  for (int i = 0; i < 50; ++i) {
+    b.step();
+    for (int k = 8; k < 12; ++k) {
+      ASSERT_EQ(b.S(2, k), held[static_cast<size_t>(k - 8)]) << k;
+      ASSERT_EQ(b.dS(2, k), 0.0f) << k;
+    }
+    ASSERT_EQ(b.V(2, 9), 1.0f + SPEED(b.mc(2)));
+  }
+  EXPECT_EQ(b.V(2, 8), v8); // notch 1's output is not written while off
+}
+
 TEST(ANDRITZ_GOV1_FN, NotchRemovesItsFrequencyFromTheSpeed) {
   // W01 = 100: an oscillation of the speed at 10 rad/s is taken out of V8; notch 2 (W02 = 400)
   // alone would pass it.
