@@ -33,7 +33,8 @@
 //             lead_lag_gain(k, u, K, T1, T2, LeadLagBypass) / lead_lag_gain_out(..)
 //                                                input gain inside the products
 //             lead_lag_normalised_init / lead_lag_normalised / lead_lag_normalised_out(k, u, T1,
-//             T2) lead_lag_lag_state_init(k, u) / lead_lag_lag_state(k, u, T1, T2) / .._out(..)
+//             T2[, LeadTerm])                    direct term (T1/T2)*u, or (T1*u)/T2
+//             lead_lag_lag_state_init(k, u) / lead_lag_lag_state(k, u, T1, T2) / .._out(..)
 //             lead_lag_order_init / lead_lag_order / lead_lag_order_out(k, u, Td, N)
 //                                                (1+sTd)/(1+sTd/N) in Td and N; Td <= 0 or N == 0:
 //                                                y = u

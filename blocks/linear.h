@@ -223,17 +223,25 @@ inline float lead_lag_gain(int k, float u, float K, float T1, float T2, LeadLagB
 }
 
 // Normalised scaling: x = (1 - T1/T2)*z; y = (T1/T2)*u + x; dx/dt = ((1 - T1/T2)*u - x)/T2.
+// The direct term is the ratio times the input, (T1/T2)*u, or with LeadTerm::ProductFirst the
+// product over the lag, (T1*u)/T2; the two can differ in the last bit.
+enum class LeadTerm { RatioFirst, ProductFirst };
+inline float lead_term(float u, float T1, float T2, LeadTerm t) {
+  return t == LeadTerm::ProductFirst ? (T1 * u) / T2 : (T1 / T2) * u;
+}
 inline float lead_lag_normalised_init(int k, float u, float T1, float T2) {
   STATE(k) = (1.0f - T1 / T2) * u;
   return u;
 }
-inline float lead_lag_normalised(int k, float u, float T1, float T2) {
+inline float lead_lag_normalised(int k, float u, float T1, float T2,
+                                 LeadTerm t = LeadTerm::RatioFirst) {
   const float x = STATE(k);
   DSTATE(k) = ((1.0f - T1 / T2) * u - x) / T2;
-  return (T1 / T2) * u + x;
+  return lead_term(u, T1, T2, t) + x;
 }
-inline float lead_lag_normalised_out(int k, float u, float T1, float T2) {
-  return (T1 / T2) * u + STATE(k);
+inline float lead_lag_normalised_out(int k, float u, float T1, float T2,
+                                     LeadTerm t = LeadTerm::RatioFirst) {
+  return lead_term(u, T1, T2, t) + STATE(k);
 }
 
 // Lag-state scaling: x = z; dx/dt = (u - x)/T2, with DELT as the divisor when T2 <= 0;

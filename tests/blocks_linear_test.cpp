@@ -298,6 +298,15 @@ TEST(BlocksLinear, LeadLagScalingsAndForms) {
   EXPECT_EQ(lead_lag_normalised(k, v, T1, T2), (T1 / T2) * v + x);
   EXPECT_EQ(DSTATE(k), ((1.0f - T1 / T2) * v - x) / T2);
   EXPECT_EQ(lead_lag_normalised_out(k, v, T1, T2), (T1 / T2) * v + x);
+  // The direct term product first: (T1*u)/T2, which differs from (T1/T2)*u at 1, 3, 0.3.
+  b.set(k, x, x, 0.0f);
+  EXPECT_EQ(lead_lag_normalised(k, 0.3f, 1.0f, 3.0f, LeadTerm::ProductFirst),
+            (1.0f * 0.3f) / 3.0f + x);
+  EXPECT_EQ(DSTATE(k), ((1.0f - 1.0f / 3.0f) * 0.3f - x) / 3.0f);
+  EXPECT_EQ(lead_lag_normalised_out(k, 0.3f, 1.0f, 3.0f, LeadTerm::ProductFirst),
+            (1.0f * 0.3f) / 3.0f + x);
+  EXPECT_NE(lead_lag_normalised_out(k, 0.3f, 1.0f, 3.0f),
+            lead_lag_normalised_out(k, 0.3f, 1.0f, 3.0f, LeadTerm::ProductFirst));
   // Lag-state scaling, with DELT as the divisor for T2 <= 0.
   EXPECT_EQ(lead_lag_lag_state_init(k, u), u);
   EXPECT_EQ(STATE(k), u);
