@@ -278,6 +278,25 @@ TEST(ANDRITZ_GOV2, GateCurveInverseAtItsEdges) {
   }
 }
 
+TEST(ANDRITZ_GOV2, DegenerateCurvePointsGiveOrdinatesNotNaN) {
+  // A zero first gate point below a negative GMIN, and two equal first linearisation abscissae.
+  Bench b([](Case &c) {
+    con_of(c, 501, GMIN) = -0.1f;
+    con_of(c, 501, G0) = 0.0f;
+    con_of(c, 501, LX0) = 0.125f; // LX0 = LX1
+  });
+  b.initialise_at({{501, 0.4375f}});
+  STATE(b.gov(501).K + 9) = -0.05f;
+  b.e.call(b.gov(501), 3);
+  EXPECT_EQ(b.V(501, 3), 0.0625f); // the first ordinate GC0
+  STATE(b.gov(501).K + 7) = 0.125f;
+  STATE(b.gov(501).K + 9) = 0.0f;
+  b.V(501, 4) = 0.0f;
+  b.derivative(501);
+  // lin(0.125) on the zero-width first segment gives its upper ordinate LY1 = 0.09375.
+  EXPECT_EQ(b.V(501, 4), 0.09375f);
+}
+
 TEST(ANDRITZ_GOV2, LinearisationSwitchesAtItsPowerThreshold) {
   Bench b;
   b.initialise_at({{501, 0.4375f}});
