@@ -58,6 +58,7 @@
 //             clamp_state_held(k, lo, hi, hold_hi, hold_lo)   bound also taken on hold
 //             window(k, y, lo, hi, x_lo, x_hi)   output window by back-calculation of its state
 //             track(k, r, R[, target])           rate-limited tracking, R == 0: forced
+//             track_error(k, e, R, target)       the same on an error the model forms
 //             track_no_unlimited(k, r, R)
 //             track_2delt(k, r, R)
 //             track_signed(k, r, T, Rmin, Rmax)  |Rmin| + |Rmax| == 0: forced

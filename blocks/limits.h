@@ -132,6 +132,15 @@ inline float track(int k, float r, float R, float target) {
 }
 inline float track(int k, float r, float R) { return track(k, r, R, r); }
 
+// The same on a tracking error formed by the model (a reference that is a sum including the state,
+// as ((a - x) + b)): dx/dt = max(min(error/DELT, R), -R); R exactly 0 forces the state to
+// `target`, the reference written as the model sums it.
+inline float track_error(int k, float error, float R, float target) {
+  DSTATE(k) = clamp_low_wins(error / DELT, -R, R);
+  if (R == 0.0f) force_keep_derivative(k, target);
+  return DSTATE(k);
+}
+
 // No unlimited case: R = 0 gives derivative 0 and the state holds.
 inline float track_no_unlimited(int k, float r, float R) {
   DSTATE(k) = clamp_low_wins((r - STATE(k)) / DELT, -R, R);

@@ -185,6 +185,22 @@ TEST(BlocksLimits, RateLimitedTracking) {
   }
 }
 
+TEST(BlocksLimits, TrackingOnAnErrorOfTheModel) {
+  BlockBench b;
+  // ((a - x) + c) as the error: the rate bounds as in the plain form.
+  b.set(k, 0.25f, 0.25f, 7.0f);
+  const float error = (0.5f - 0.25f) + 0.125f;
+  EXPECT_EQ(track_error(k, error, 2.0f, 0.125f + 0.5f), 2.0f);
+  EXPECT_EQ(track_error(k, -error, 2.0f, 0.0f), -2.0f);
+  EXPECT_EQ(track_error(k, 0.001f, 2.0f, 0.0f), 0.001f / DELT);
+  EXPECT_EQ(STATE(k), 0.25f);
+  // R = 0: the state takes the target at once, the derivative written kept (+-0).
+  EXPECT_EQ(track_error(k, error, 0.0f, 0.625f), 0.0f);
+  EXPECT_EQ(STATE(k), 0.625f);
+  EXPECT_EQ(STORE(k), 0.625f);
+  EXPECT_EQ(DSTATE(k), 0.0f);
+}
+
 TEST(BlocksLimits, Deadbands) {
   struct Row {
     float x, B, inclusive, strict;
