@@ -44,7 +44,7 @@ struct Random {
 
 struct Tally {
   const char *name;
-  long checked = 0, flagged = 0, failed = 0;
+  long checked = 0, flagged = 0, failed = 0; // flagged: the reference undecided or untrusted
   uint64_t digest = 1469598103934665603ull;
 };
 
@@ -60,11 +60,13 @@ bool undecided(double t) {
 bool same(float a, float b) { return bits(a) == bits(b) || (a != a && b != b); }
 
 // own: the library's result; ref: the true value in double; slow: the slower evaluation's.
-void check(Tally &t, const char *args, float own, double ref, float slow) {
+void check(Tally &t, const char *args, float own, double ref, float slow, bool trusted = true) {
   ++t.checked;
-  t.digest = (t.digest ^ bits(own)) * 1099511628211ull;
+  // A NaN counts as one value: the 32-bit calling convention returns floats through the x87
+  // stack, which makes a signalling NaN quiet.
+  t.digest = (t.digest ^ (own != own ? 0x7fc00000u : bits(own))) * 1099511628211ull;
   bool ok;
-  if (undecided(ref)) {
+  if (!trusted || undecided(ref)) {
     ++t.flagged;
     ok = same(own, slow);
   } else {
@@ -75,11 +77,22 @@ void check(Tally &t, const char *args, float own, double ref, float slow) {
                 static_cast<float>(ref), slow);
 }
 
+// The 32-bit Windows C library reduces the arguments of sin and cos above 2^20 or so
+// inexactly: there the native build's reference alone decides (and the digest compares).
+bool trusted_trig(float x) {
+#ifdef _WIN32
+  return std::fabs(x) < 0x1p20f;
+#else
+  (void)x;
+  return true;
+#endif
+}
+
 template <class Own, class Ref, class Slow>
-void unary(Tally &t, float x, Own own, Ref ref, Slow slow) {
+void unary(Tally &t, float x, Own own, Ref ref, Slow slow, bool trusted = true) {
   char args[32];
   std::snprintf(args, sizeof args, "%a", x);
-  check(t, args, own(x), ref(static_cast<double>(x)), slow(x));
+  check(t, args, own(x), ref(static_cast<double>(x)), slow(x), trusted);
 }
 
 void binary(Tally &t, float x, float y) {
@@ -91,7 +104,7 @@ void binary(Tally &t, float x, float y) {
 
 bool report(const Tally &t) {
   // The reference's undecided cases depend on the platform's library; the rest must not.
-  std::printf("%s: %ld undecided by the reference\n", t.name, t.flagged);
+  std::printf("%s: %ld left to the slower evaluation\n", t.name, t.flagged);
   std::printf("%s: %ld checked, %ld failed, digest %016llx\n", t.name, t.checked, t.failed,
               static_cast<unsigned long long>(t.digest));
   return t.failed == 0;
@@ -133,14 +146,14 @@ int main(int argc, char **argv) {
                       : range == 1 ? rnd.uniform(-1000.0f, 1000.0f)
                       : range == 2 ? rnd.uniform(-2e6f, 2e6f)
                                    : rnd.any();
-      unary(ts, x, sin_own, sin_ref, sin_slow);
-      unary(tc, x, cos_own, cos_ref, cos_slow);
-      unary(tsc, x, sincos_s, sin_ref, sin_slow);
-      unary(tsc, x, sincos_c, cos_ref, cos_slow);
+      unary(ts, x, sin_own, sin_ref, sin_slow, trusted_trig(x));
+      unary(tc, x, cos_own, cos_ref, cos_slow, trusted_trig(x));
+      unary(tsc, x, sincos_s, sin_ref, sin_slow, trusted_trig(x));
+      unary(tsc, x, sincos_c, cos_ref, cos_slow, trusted_trig(x));
     }
   for (float x : trig_special) {
-    unary(ts, x, sin_own, sin_ref, sin_slow);
-    unary(tc, x, cos_own, cos_ref, cos_slow);
+    unary(ts, x, sin_own, sin_ref, sin_slow, trusted_trig(x));
+    unary(tc, x, cos_own, cos_ref, cos_slow, trusted_trig(x));
   }
   ok &= report(ts) & report(tc) & report(tsc);
 
