@@ -435,7 +435,7 @@ double asin_small(double u) {
 
 // pow for x > 0: log2 x = k + log2 c + log2(1 + r), c the middle of one of 128 parts of x's
 // octave [kLogOff, 2 kLogOff), the part that holds 1 centred on it so that log2 c = 0 there;
-// r = z / c - 1 exact through 1/c rounded to float, |r| < 2^-8. Then 2^w = 2^(n/64) 2^f.
+// r = z / c - 1 exact through 1/c rounded to float, |r| < 2^-8. Then 2^w = 2^(n/128) 2^f.
 constexpr uint32_t kLogOff = 0x3f338000u;
 constexpr int kLogParts = 128;
 
@@ -458,22 +458,21 @@ constexpr LogTable make_log_table() {
 constexpr LogTable kLog = make_log_table();
 
 struct Exp2Table {
-  double v[64]; // 2^(j/64)
+  double v[128]; // 2^(j/128)
 };
 
 constexpr Exp2Table make_exp2_table() {
   Exp2Table t{};
-  for (int j = 0; j < 64; ++j) t.v[j] = exp_d(j / 64.0 * kLn2);
+  for (int j = 0; j < 128; ++j) t.v[j] = exp_d(j / 128.0 * kLn2);
   return t;
 }
 
 constexpr Exp2Table kExp2 = make_exp2_table();
 
-// log2(1 + r) and 2^f - 1 for |r| < 2^-8 and |f| <= 1/128, Taylor series.
+// log2(1 + r) and 2^f - 1 for |r| < 2^-8 and |f| <= 1/256, Taylor series.
 constexpr double kL1 = kInvLn2, kL2 = -kInvLn2 / 2.0, kL3 = kInvLn2 / 3.0, kL4 = -kInvLn2 / 4.0,
                  kL5 = kInvLn2 / 5.0, kL6 = -kInvLn2 / 6.0;
-constexpr double kE1 = kLn2, kE2 = kE1 * kLn2 / 2.0, kE3 = kE2 * kLn2 / 3.0, kE4 = kE3 * kLn2 / 4.0,
-                 kE5 = kE4 * kLn2 / 5.0;
+constexpr double kE1 = kLn2, kE2 = kE1 * kLn2 / 2.0, kE3 = kE2 * kLn2 / 3.0, kE4 = kE3 * kLn2 / 4.0;
 
 // x^y for a normal x > 0 and a finite y != 0.
 float pow_positive(float x, float y) {
@@ -484,18 +483,19 @@ float pow_positive(float x, float y) {
   const int k = static_cast<int32_t>(top) >> 23;
   const double z = float_of(ix - top);
   const double r = z * kLog.invc[i] - 1.0;
-  const double p = r * (kL1 + r * (kL2 + r * (kL3 + r * (kL4 + r * (kL5 + r * kL6)))));
+  const double r2 = r * r;
+  const double p = r * (kL1 + r * kL2) + r2 * r * ((kL3 + r * kL4) + r2 * (kL5 + r * kL6));
   const double l = (static_cast<double>(k) + kLog.logc[i]) + p;
   const double w = static_cast<double>(y) * l;
   if (!(w < 129.0)) return __builtin_inff();
   if (w < -125.0) return w < -151.0 ? 0.0f : exact::fpow(x, y); // below 2^-150: zero
-  const double t = w * 64.0 + kShift;
+  const double t = w * 128.0 + kShift;
   const int n = static_cast<int>(static_cast<uint32_t>(std::bit_cast<uint64_t>(t)));
-  const double f = w - (t - kShift) * 0x1p-6;
-  const double e = kExp2.v[n & 63];
-  const double m = e + e * (f * (kE1 + f * (kE2 + f * (kE3 + f * (kE4 + f * kE5)))));
+  const double f = w - (t - kShift) * 0x1p-7;
+  const double e = kExp2.v[n & 127];
+  const double m = e + e * (f * ((kE1 + f * kE2) + f * f * (kE3 + f * kE4)));
   if (!decided(m)) return exact::fpow(x, y);
-  return static_cast<float>(m * pow2(n >> 6));
+  return static_cast<float>(m * pow2(n >> 7));
 }
 
 } // namespace
