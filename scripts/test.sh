@@ -55,8 +55,10 @@ fmath_windows() { # the accuracy check of the own math functions in the Windows 
     cat "$dir.configure.log"; return 1; }
   ninja -C "$dir" -j "$jobs" >"$dir.build.log" 2>&1 || { tail -60 "$dir.build.log"; return 1; }
   prefix=$(mktemp -d)
-  WINEDEBUG=-all WINEPREFIX="$prefix" wine "$dir/zov_fmath_check.exe" >out/fmath-windows.txt 2>&1
-  rc=$?
+  WINEDEBUG=-all WINEPREFIX="$prefix" wine "$dir/zov_fmath_check.exe" 2>&1 | tr -d '\r' \
+    >out/fmath-windows.txt
+  rc=${PIPESTATUS[0]}
+  WINEPREFIX="$prefix" wineserver -w
   rm -rf "$prefix"
   "$root/build/tests/zov_fmath_check" >out/fmath-native.txt 2>&1 || { cat out/fmath-native.txt; return 1; }
   grep -v 'left to' out/fmath-windows.txt
