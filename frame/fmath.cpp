@@ -103,18 +103,18 @@ constexpr double kCos[8] = {
     1.0 / 24.0,        -1.0 / 720.0,         1.0 / 40320.0,          -1.0 / 3628800.0,
     1.0 / 479001600.0, -1.0 / 87178291200.0, 1.0 / 20922789888000.0, -1.0 / 6402373705728000.0};
 
-double horner(const double (&c)[8], double z) {
+constexpr double horner(const double (&c)[8], double z) {
   double p = c[7];
   for (int i = 6; i >= 0; --i) p = c[i] + z * p;
   return p;
 }
 
-double sin_series(double r) {
+constexpr double sin_series(double r) {
   const double z = r * r;
   return r + r * z * horner(kSin, z);
 }
 
-double cos_series(double r) {
+constexpr double cos_series(double r) {
   const double z = r * r;
   return 1.0 - 0.5 * z + z * z * horner(kCos, z);
 }
@@ -328,44 +328,71 @@ bool decided(double v) {
 
 constexpr double kShift = 0x1.8p52; // adding it rounds a double below 2^31 to an integer
 
-// sin and cos: x = n*pi/2 + r, |r| <= pi/4, for |x| < 2^20, with pi/2 in three parts (the
-// first two of 25 bits, so that n times them is exact).
-constexpr double kPio2P1 = 0x1.921fb5p+0;
-constexpr double kPio2P2 = 0x1.110b46p-26;
-constexpr double kPio2P3 = 0x1.1a62633145c07p-54;
+// sin and cos: x = n*pi/32 + r, |r| <= pi/64, for |x| < 2^20, with pi/32 in three parts (the
+// first two of 25 bits, so that n times them is exact); sin and cos of n*pi/32 from a table of
+// the 64 points of the circle.
+constexpr double kInvPi32 = kInvPio2 * 16.0;
+constexpr double kPi32P1 = 0x1.921fb5p+0 / 16.0;
+constexpr double kPi32P2 = 0x1.110b46p-26 / 16.0;
+constexpr double kPi32P3 = 0x1.1a62633145c07p-54 / 16.0;
 constexpr uint32_t kTrigFastLimit = 0x49800000u; // 2^20
 constexpr uint32_t kTiny = 0x39800000u;          // 2^-12: sin x, atan x round to x; cos x to 1
 
-// Taylor series on |r| <= pi/4, the first term left out below 2^-45 of the value.
-constexpr double kS1 = -1.0 / 6.0, kS2 = 1.0 / 120.0, kS3 = -1.0 / 5040.0, kS4 = 1.0 / 362880.0,
-                 kS5 = -1.0 / 39916800.0, kS6 = 1.0 / 6227020800.0;
-constexpr double kC1 = 1.0 / 24.0, kC2 = -1.0 / 720.0, kC3 = 1.0 / 40320.0, kC4 = -1.0 / 3628800.0,
-                 kC5 = 1.0 / 479001600.0, kC6 = -1.0 / 87178291200.0;
+struct TrigTable {
+  double s[64], c[64];
+};
 
-double sin_poly(double r) {
-  const double z = r * r;
-  return r + r * z * (kS1 + z * (kS2 + z * (kS3 + z * (kS4 + z * (kS5 + z * kS6)))));
+constexpr TrigTable make_trig_table() {
+  double s8[9] = {}, c8[9] = {}; // the first octant, by the series
+  for (int k = 0; k <= 8; ++k) {
+    s8[k] = sin_series(k * (kPio2 / 16.0));
+    c8[k] = cos_series(k * (kPio2 / 16.0));
+  }
+  TrigTable t{};
+  for (int j = 0; j < 64; ++j) {
+    const int k = j % 16;
+    const double sk = k <= 8 ? s8[k] : c8[16 - k], ck = k <= 8 ? c8[k] : s8[16 - k];
+    switch (j / 16) { // the quadrant
+    case 0:
+      t.s[j] = sk, t.c[j] = ck;
+      break;
+    case 1:
+      t.s[j] = ck, t.c[j] = -sk;
+      break;
+    case 2:
+      t.s[j] = -sk, t.c[j] = -ck;
+      break;
+    default:
+      t.s[j] = -ck, t.c[j] = sk;
+      break;
+    }
+  }
+  return t;
 }
 
-double cos_poly(double r) {
-  const double z = r * r;
-  return 1.0 - 0.5 * z + z * z * (kC1 + z * (kC2 + z * (kC3 + z * (kC4 + z * (kC5 + z * kC6)))));
-}
+constexpr TrigTable kTrig = make_trig_table();
 
-// For 2^-12 <= |x| < 2^20: r, and n mod 4 as the result.
-int reduce_fast(float x, double &r) {
+// For 2^-12 <= |x| < 2^20: x = n*pi/32 + r; sin r and cos r - 1 by their Taylor series (the
+// first term left out below 2^-50 of the value); the result is the table's point n mod 64.
+int reduce_fast(float x, double &sr, double &cm) {
   const double d = x;
-  const double t = d * kInvPio2 + kShift;
+  const double t = d * kInvPi32 + kShift;
   const int n = static_cast<int>(static_cast<uint32_t>(std::bit_cast<uint64_t>(t)));
   const double nd = t - kShift;
-  r = ((d - nd * kPio2P1) - nd * kPio2P2) - nd * kPio2P3;
-  return n & 3;
+  const double r = ((d - nd * kPi32P1) - nd * kPi32P2) - nd * kPi32P3;
+  const double z = r * r;
+  sr = r + r * z * (-1.0 / 6.0 + z * (1.0 / 120.0 + z * (-1.0 / 5040.0)));
+  cm = z * (-0.5 + z * (1.0 / 24.0 + z * (-1.0 / 720.0)));
+  return n & 63;
 }
 
-// sin(x) for the quadrant q of x (cos(x) for q + 1) from the reduced argument.
-double quadrant_sin(int q, double r) {
-  const double v = (q & 1) != 0 ? cos_poly(r) : sin_poly(r);
-  return (q & 2) != 0 ? -v : v;
+// sin(a + r) and cos(a + r) for the table's point a = j*pi/32.
+double sin_at(int j, double sr, double cm) {
+  return kTrig.s[j] + (kTrig.s[j] * cm + kTrig.c[j] * sr);
+}
+
+double cos_at(int j, double sr, double cm) {
+  return kTrig.c[j] + (kTrig.c[j] * cm - kTrig.s[j] * sr);
 }
 
 // atan: |x| in [2^-4, 2^26) goes to the nearest of 16 points c per binary octave (c the middle
@@ -508,9 +535,9 @@ void fsincos(float x, float &s, float &c) {
     return;
   }
   if (ax >= kTrigFastLimit) return exact::fsincos(x, s, c);
-  double r;
-  const int q = reduce_fast(x, r);
-  const double vs = quadrant_sin(q, r), vc = quadrant_sin(q + 1, r);
+  double sr, cm;
+  const int j = reduce_fast(x, sr, cm);
+  const double vs = sin_at(j, sr, cm), vc = cos_at(j, sr, cm);
   s = decided(vs) ? static_cast<float>(vs) : exact::fsin(x);
   c = decided(vc) ? static_cast<float>(vc) : exact::fcos(x);
 }
@@ -519,9 +546,9 @@ float fsin(float x) {
   const uint32_t ax = bits_of(x) & 0x7fffffffu;
   if (ax < kTiny) return x;
   if (ax >= kTrigFastLimit) return exact::fsin(x);
-  double r;
-  const int q = reduce_fast(x, r);
-  const double v = quadrant_sin(q, r);
+  double sr, cm;
+  const int j = reduce_fast(x, sr, cm);
+  const double v = sin_at(j, sr, cm);
   return decided(v) ? static_cast<float>(v) : exact::fsin(x);
 }
 
@@ -529,9 +556,9 @@ float fcos(float x) {
   const uint32_t ax = bits_of(x) & 0x7fffffffu;
   if (ax < kTiny) return 1.0f;
   if (ax >= kTrigFastLimit) return exact::fcos(x);
-  double r;
-  const int q = reduce_fast(x, r);
-  const double v = quadrant_sin(q + 1, r);
+  double sr, cm;
+  const int j = reduce_fast(x, sr, cm);
+  const double v = cos_at(j, sr, cm);
   return decided(v) ? static_cast<float>(v) : exact::fcos(x);
 }
 
