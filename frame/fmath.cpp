@@ -374,7 +374,7 @@ constexpr TrigTable kTrig = make_trig_table();
 
 // For 2^-12 <= |x| < 2^20: x = n*pi/32 + r; sin r and cos r - 1 by their Taylor series (the
 // first term left out below 2^-50 of the value); the result is the table's point n mod 64.
-int reduce_fast(float x, double &sr, double &cm) {
+[[gnu::always_inline]] inline int reduce_fast(float x, double &sr, double &cm) {
   const double d = x;
   const double t = d * kInvPi32 + kShift;
   const int n = static_cast<int>(static_cast<uint32_t>(std::bit_cast<uint64_t>(t)));
