@@ -182,6 +182,60 @@ bool is_odd_integer(float y) {
   return is_integer(y) && (static_cast<int32_t>(y) & 1) != 0;
 }
 
+// Products and sums of doubles with their rounding errors (no fused multiply-add: a factor is
+// split in halves of 26 and 27 bits, whose products with a float are exact).
+void split(double a, double &hi, double &lo) {
+  const double c = 134217729.0 * a; // 2^27 + 1
+  hi = c - (c - a);
+  lo = a - hi;
+}
+
+void two_sum(double a, double b, double &s, double &e) {
+  s = a + b;
+  const double bb = s - a;
+  e = (a - (s - bb)) + (b - bb);
+}
+
+// x^y for a finite x > 0 and a finite y, with an error of a few units in the last
+// place of a double: y ln x and the remainder of its reduction carried in two parts, so that
+// neither is rounded to a double's relative precision at the size of y ln x.
+double pow_accurate(float x, float y) {
+  // x = 2^e m, sqrt(1/2) < m <= sqrt(2); ln m = 2 atanh s, s = (m - 1) / (m + 1) in two parts.
+  const uint64_t u = std::bit_cast<uint64_t>(static_cast<double>(x)); // a normal double
+  int e = static_cast<int>(u >> 52) - 1023;
+  double m = std::bit_cast<double>((u & 0x000fffffffffffffull) | 0x3ff0000000000000ull);
+  if (m > 1.4142135623730951) {
+    m *= 0.5;
+    ++e;
+  }
+  const double num = m - 1.0, den = m + 1.0; // exact: m has 24 bits
+  const double s = num / den;
+  double sh, sl;
+  split(s, sh, sl);
+  const double s_lo = ((num - den * sh) - den * sl) / den; // the remainder is exact
+  const double z = s * s;
+  double p = 1.0 / 25.0;
+  for (int i = 23; i >= 3; i -= 2) p = 1.0 / i + z * p;
+  double mh, me, lh, le; // ln m, then ln x = e ln 2 + ln m, each with its low part
+  two_sum(2.0 * s, 2.0 * (s * z * p), mh, me);
+  two_sum(e * kLn2Hi, mh, lh, le);
+  const double ll = le + (e * kLn2Lo + (me + 2.0 * s_lo));
+  // w = y ln x in two parts.
+  const double yd = y;
+  double h1, h2, wh, we;
+  split(lh, h1, h2);
+  two_sum(yd * h1, yd * h2, wh, we);
+  const double wl = we + yd * ll;
+  if (wh > 200.0) return 0x1p300; // beyond the float range either way
+  if (wh < -200.0) return 0x1p-300;
+  // e^w = 2^n e^r.
+  const int n = nearest(wh * kInvLn2);
+  const double r = ((wh - n * kLn2Hi) - n * kLn2Lo) + wl;
+  double q = 1.0;
+  for (int i = 16; i >= 1; --i) q = 1.0 + r * q / i;
+  return q * pow2(n);
+}
+
 // x^y when it is a dyadic number of at most 53 significant bits (an exact power such as
 // 4097^2, 103041^1.5 or 2^-150), in e: its rounding to float must then be the rounding of the
 // exact value, which series cannot decide when the value lies on a midpoint between two floats.
@@ -222,7 +276,8 @@ bool exact_power(float x, float y, double &e) {
 
 } // namespace
 
-// The slower evaluations: longer series, no table; they decide the cases the fast ones leave.
+// The slower evaluations: longer series, no table, powers in two-part arithmetic; they decide
+// the cases the fast ones leave.
 namespace exact {
 
 void fsincos(float x, float &s, float &c) {
@@ -301,10 +356,7 @@ float fpow(float x, float y) {
     const float v = static_cast<float>(e);
     return negative_result ? -v : v;
   }
-  double z = static_cast<double>(y) * log_d(ax);
-  if (z > 200.0) z = 200.0; // beyond the float range either way
-  if (z < -200.0) z = -200.0;
-  const float v = static_cast<float>(exp_d(z));
+  const float v = static_cast<float>(pow_accurate(ax, y));
   return negative_result ? -v : v;
 }
 
