@@ -47,6 +47,24 @@ format_check() { # every C++ source as clang-format lays it out
   return $bad
 }
 
+fmath_windows() { # the accuracy check of the own math functions in the Windows build, under wine:
+  # it passes, and every result is the native build's (the same digests)
+  local dir="$root/build-fmath-win" prefix rc
+  cmake -S "$root/tests/fmath" -B "$dir" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >"$dir.configure.log" 2>&1 || {
+    cat "$dir.configure.log"; return 1; }
+  ninja -C "$dir" -j "$jobs" >"$dir.build.log" 2>&1 || { tail -60 "$dir.build.log"; return 1; }
+  prefix=$(mktemp -d)
+  WINEDEBUG=-all WINEPREFIX="$prefix" wine "$dir/zov_fmath_check.exe" 2>&1 | tr -d '\r' \
+    >out/fmath-windows.txt
+  rc=${PIPESTATUS[0]}
+  WINEPREFIX="$prefix" wineserver -w
+  rm -rf "$prefix"
+  "$root/build/tests/zov_fmath_check" >out/fmath-native.txt 2>&1 || { cat out/fmath-native.txt; return 1; }
+  grep -v 'left to' out/fmath-windows.txt
+  [ $rc -eq 0 ] && diff <(grep checked out/fmath-native.txt) <(grep checked out/fmath-windows.txt)
+}
+
 mkdir -p out
 step "source format" format_check
 step "native build" build "$root/build" -DZOV_BENCH=ON
@@ -59,6 +77,7 @@ step "fuzz (bounded)" env ASAN_OPTIONS=detect_leaks=0 "$root/build-asan/tests/zo
 step "windows build" build "$root/build-win" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
 step "library binary checks (windows)" tests/binary/check_windows.sh "$root/build-win" "$root/build"
 step "windows identity under wine" tests/binary/wine_identity.sh "$root/build" "$root/build-win"
+step "math functions correctly rounded (windows, under wine)" fmath_windows
 
 echo
 for f in "${failures[@]+"${failures[@]}"}"; do echo "FAILED: $f"; done
