@@ -46,9 +46,15 @@ std::vector<Token> tokenize(const std::string &text, int first_line) {
       out.push_back({Token::Quoted, text.substr(i + 1, e - i - 1), line});
       i = e + 1;
       if (out.back().text == "USRMDL") {
-        // One blank, then the identifier in two columns (or quoted).
+        // One blank, then the identifier in two columns (or quoted). A record written with two
+        // blanks after the keyword has a two-character identifier one column further on.
         if (i < n && text[i] == ' ') ++i;
         if (i < n && (text[i] == '\'' || text[i] == '"')) continue;
+        auto id_char = [&](size_t at) {
+          return at < n && text[at] != ' ' && text[at] != '\'' && text[at] != '"' &&
+                 text[at] != '\n' && text[at] != '\r' && text[at] != '\t';
+        };
+        if (text[i] == ' ' && id_char(i + 1) && id_char(i + 2)) ++i;
         std::string id;
         while (i < n && id.size() < 2 && text[i] != '\'' && text[i] != '\n') id += text[i++];
         while (!id.empty() && id.back() == ' ') id.pop_back();

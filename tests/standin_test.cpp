@@ -144,6 +144,29 @@ TEST(StandIn, RecordsReadInModelForm) {
   EXPECT_EQ(r[2].con.size(), 10u);
 }
 
+TEST(StandIn, RecordIdentifierAfterOneOrTwoBlanks) {
+  // One blank after the keyword (most models) or two (PSS2B_GME), a one- or two-character
+  // identifier, touching the quoted name or not; or a quoted identifier.
+  const struct {
+    const char *text, *id;
+  } rows[] = {
+      {"101 'USRMDL' 1 'M_A' 3 0 0 0 0 0 /", "1"},
+      {"101 'USRMDL' 1'M_A' 3 0 0 0 0 0 /", "1"},
+      {"101 'USRMDL' G1'M_A' 3 0 0 0 0 0 /", "G1"},
+      {"101 'USRMDL' G1 'M_A' 3 0 0 0 0 0 /", "G1"},
+      {"101 'USRMDL'  1  'M_A' 3 0 0 0 0 0 /", "1"},
+      {"101 'USRMDL'  G1 'M_A' 3 0 0 0 0 0 /", "G1"},
+      {"101 'USRMDL'  1'M_A' 3 0 0 0 0 0 /", "1"},
+      {"101 'USRMDL' 'G1' 'M_A' 3 0 0 0 0 0 /", "G1"},
+  };
+  for (const auto &r : rows) {
+    const std::vector<Record> rec = parse_records(r.text, "f");
+    ASSERT_EQ(rec.size(), 1u) << r.text;
+    EXPECT_EQ(rec[0].id, r.id) << r.text;
+    EXPECT_EQ(rec[0].model, "M_A") << r.text;
+  }
+}
+
 TEST(StandIn, BadInputNamesFileAndLine) {
   struct Row {
     const char *text;
