@@ -626,7 +626,11 @@ bool in_block(size_t idx, int first, int count) {
 
 } // namespace
 
-void Engine::call(Instance &inst, int mode) {
+void Engine::call(Instance &inst, int mode) { call_routine(inst, mode, inst.routine); }
+
+void Engine::call_entry(Instance &inst, Routine entry) { call_routine(inst, MODE, entry); }
+
+void Engine::call_routine(Instance &inst, int mode, Routine routine) {
   Storage &s = *store_;
   g_current = this;
   const int ninteg0 = NINTEG;
@@ -639,7 +643,7 @@ void Engine::call(Instance &inst, int mode) {
   }
   if (on_call) on_call(inst, mode);
   MODE = mode;
-  inst.routine(&inst.mc, &inst.slot);
+  routine(&inst.mc, &inst.slot);
   if (!confine) return;
 
   const Record &r = *inst.record;

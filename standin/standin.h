@@ -151,6 +151,9 @@ public:
 
   // One engine call of an instance with the given MODE.
   void call(Instance &inst, int mode);
+  // A call of a second entry point of the instance's model (which has no operation code: MODE
+  // stays as it is), checked like the instance's own calls.
+  void call_entry(Instance &inst, Routine entry);
   // Calls every instance with MODE, in the engine's order by kind.
   void call_all(int mode);
   // MODE 4 of every model, then the machines and MODE 1 of every model.
@@ -193,6 +196,7 @@ public:
 
 private:
   friend struct EngineAccess;
+  void call_routine(Instance &inst, int mode, Routine routine);
   // Refuses a record that does not fit its model (see load).
   static void check_records(const Case &c, const std::vector<Routine> &routines);
   // Lays the records out with their bound routines, unchecked.
