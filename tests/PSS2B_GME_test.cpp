@@ -303,7 +303,9 @@ TEST(PSS2B_GME, StabilizerBusGuard) {
     MCSTAT_P(1) = r.status;
     b.call(4);
     EXPECT_EQ(NINTEG, r.runs ? b.x().K + 17 : 0) << r.code << " " << r.status;
-    if (r.runs) EXPECT_EQ(b.bus_of(0), 5);
+    if (r.runs) {
+      EXPECT_EQ(b.bus_of(0), 5);
+    }
   }
   EXPECT_TRUE(b.e.violations.empty()) << b.e.violations.front();
 }
@@ -358,7 +360,8 @@ TEST(PSS2B_GME, MidTermSpeedStepFollowsTheTrapezoidalWashout) {
   }
   const double a = 2.0 * 2.0 / 0.01;
   for (size_t n = 0; n < mid.size(); ++n) {
-    const double want = 8.0 * d * a / (1.0 + a) * std::pow((a - 1.0) / (a + 1.0), n + 1.0);
+    const double want =
+        8.0 * d * a / (1.0 + a) * std::pow((a - 1.0) / (a + 1.0), static_cast<double>(n) + 1.0);
     EXPECT_NEAR(mid[n], want, 1e-5 * 8.0 * d) << n;
     EXPECT_NEAR(mid[n], ordinary[n], 0.01 * 8.0 * d) << n;
   }
