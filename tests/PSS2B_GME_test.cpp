@@ -533,6 +533,21 @@ TEST(PSS2B_GME, DataCheckLines) {
       {{1, 0, 3, 0, 0, 2}, T9, 0.0f, {" T9=          0.0000"}},
       {speed_and_power(), Xslip, -0.5f, {" Xslip=         -0.5000"}},
       {speed_and_power(), VSTMIN, -0.5f, {" VSTMIN=     -0.5000"}},
+      {speed_and_power(), TW2, 20.0f, {" TW2=        20.0000"}},
+      {speed_and_power(), TW3, 0.0f, {" TW3=         0.0000     *** FATAL ERROR ***"}},
+      {speed_and_power(), TW4, 1.0f, {" TW4=         1.0000"}},
+      {speed_and_power(), T6, 0.02f, {" T6=          0.0200"}},
+      {speed_and_power(), T7, 0.0f, {" T7=          0.0000"}},
+      {speed_and_power(), T8, 3.0f, {" T8=          3.0000"}},
+      {speed_and_power(), T9, 2.0f, {" T9=          2.0000"}},
+      {speed_and_power(), T1, 3.0f, {" T1=          3.0000"}},
+      {speed_and_power(), T3, 0.01f, {" T3=          0.0100"}},
+      {speed_and_power(), T2, 7.0f, {" T2=          7.0000"}},
+      {speed_and_power(), T4, 0.01f, {" T4=          0.0100"}},
+      {speed_and_power(), T10, 7.0f, {" T10=          7.0000"}},
+      {speed_and_power(), T11, 0.01f, {" T11=          0.0100"}},
+      {speed_and_power(), Tf, 0.01f, {" Tf=          0.0100"}},
+      {{1, 0, 3, 0, 1, -1}, -1, 0, {" 'N' IS LESS THAN ZERO   *** ERROR ***"}},
   };
   for (const Row &r : rows) {
     Cons c = typical();
