@@ -152,6 +152,9 @@ void take_values(Options &o, const Values &values) {
 int run_command(const Options &o) {
   const Library lib(o.lib.empty() ? default_library_path() : o.lib);
   if (o.command == "describe") {
+    // An output entry has no operation code and no descriptions; it needs a loaded case.
+    if (o.target == "TSS2A")
+      throw InputError("", 0, "TSS2A is the output entry of PSS2B_GME: describe PSS2B_GME");
     const Routine r = lib.bind(o.target);
     if (!r) throw InputError("", 0, "unknown model " + o.target);
     std::vector<std::string> cons, icons;
