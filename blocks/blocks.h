@@ -79,6 +79,10 @@
 //             flag_set_then_clear(flag, set, clear), flag_clear_then_set(flag, clear, set)
 //             flag_toggle(flag, set, clear)
 //
+// trapezoid.h trapezoid_washout(k, u, a, step, a')   the mid-term forms, history h in STORE(k),
+//             trapezoid_lag(k, u, a, step, a')       a and b scaled constants T*(2/DELT); step
+//             trapezoid_lead_lag(k, u, a, b, step, a', b')   Output, Advance or Rescale
+//
 // Inactive gate values of idle limiters are plain constants of each model.
 #pragma once
 
@@ -87,3 +91,4 @@
 #include "blocks/limits.h"
 #include "blocks/linear.h"
 #include "blocks/timers.h"
+#include "blocks/trapezoid.h"

@@ -79,6 +79,11 @@ void describe_model(const Model &model) {
 
 } // namespace
 
+bool entry_slot(const Model &model, int mc, int islot, Slot &slot) {
+  slot = slot_of(model, model.dispatch == Dispatch::Plant ? STRTCCT : STRTIN, mc, islot);
+  return !guard_returns(model, slot);
+}
+
 void run(const Model &model, int mc, int islot) {
   const int mode = MODE; // read once, at the start of the call
 

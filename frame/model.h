@@ -68,4 +68,9 @@ struct Model {
 // Runs one engine call of a model routine: the frame's dispatch, guard and operation selection.
 void run(const Model &model, int mc, int islot);
 
+// A second entry point of a model, with no operation code of its own: reads the slot as the
+// model's dispatch does and applies the model's machine guard (whatever MODE holds). False when
+// the guard ends the call; then nothing is to be done.
+bool entry_slot(const Model &model, int mc, int islot, Slot &slot);
+
 } // namespace zov

@@ -320,6 +320,7 @@ bool CheckRun::fail(const char *label, float value) {
 void check(const Model &model, const Slot &slot, const Site &site) {
   if (!model.texts) return;
   const Check &c = model.texts->check;
+  if (c.custom) return c.custom(model, slot, site);
   CheckRun run(model, slot, site, c.header);
   for (const Rule &rule : c.rules)
     if (!run_rule(run, rule, slot, 0, 0)) return;

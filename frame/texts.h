@@ -55,7 +55,8 @@
 //   zov::message_write(l);
 //
 // A model with texts of its own shape (the plant) builds them with zov::Line (frame/forms.h) and
-// hooks them in: RecordLayout::custom, Report::table, CheckRun for its own rule walk.
+// hooks them in: RecordLayout::custom, Report::table, Check::custom with a CheckRun for its own
+// rule walk.
 #pragma once
 
 #include <span>
@@ -318,6 +319,9 @@ struct Check {
   UnitRules units{};
   CheckHeader header = CheckHeader::Machine;
   CheckEnd end = CheckEnd::AllClear;
+  // A data check of the model's own, written instead of the rules (with a CheckRun, and
+  // report_body after a failure).
+  void (*custom)(const Model &, const Slot &, const Site &) = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------------

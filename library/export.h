@@ -17,3 +17,8 @@
   extern "C" ZOV_EXPORT void ZOV_CALL name(const int *mc, const int *islot) {                      \
     zov::run(model, *mc, *islot);                                                                  \
   }
+
+// Defines the exported routine `name` of a model's second entry point: it hands the call to
+// `entry`, a function of the two arguments.
+#define ZOV_ENTRY_ROUTINE(name, entry)                                                             \
+  extern "C" ZOV_EXPORT void ZOV_CALL name(const int *mc, const int *islot) { entry(*mc, *islot); }

@@ -46,9 +46,15 @@ std::vector<Token> tokenize(const std::string &text, int first_line) {
       out.push_back({Token::Quoted, text.substr(i + 1, e - i - 1), line});
       i = e + 1;
       if (out.back().text == "USRMDL") {
-        // One blank, then the identifier in two columns (or quoted).
+        // One blank, then the identifier in two columns (or quoted). A record written with two
+        // blanks after the keyword has a two-character identifier one column further on.
         if (i < n && text[i] == ' ') ++i;
         if (i < n && (text[i] == '\'' || text[i] == '"')) continue;
+        auto id_char = [&](size_t at) {
+          return at < n && text[at] != ' ' && text[at] != '\'' && text[at] != '"' &&
+                 text[at] != '\n' && text[at] != '\r' && text[at] != '\t';
+        };
+        if (text[i] == ' ' && id_char(i + 1) && id_char(i + 2)) ++i;
         std::string id;
         while (i < n && id.size() < 2 && text[i] != '\'' && text[i] != '\n') id += text[i++];
         while (!id.empty() && id.back() == ' ') id.pop_back();
@@ -357,6 +363,12 @@ Case load_case(const std::string &path) {
         if (i + 1 >= w.size()) throw InputError(path, ln, "'" + w[i] + "' needs a value");
         if (w[i] == "code")
           b.code = inum(w[i + 1], path, ln);
+        else if (w[i] == "v")
+          b.v = num(w[i + 1], path, ln);
+        else if (w[i] == "angle")
+          b.angle = num(w[i + 1], path, ln);
+        else if (w[i] == "f")
+          b.f = num(w[i + 1], path, ln);
         else
           throw InputError(path, ln, "unknown bus item '" + w[i] + "'");
       }
@@ -448,6 +460,31 @@ Case load_case(const std::string &path) {
       }
       for (Record &r : parse_records(utf8_to_cp1252(dyr_text), file))
         c.records.push_back(std::move(r));
+    } else if (key == "midterm") {
+      if (w.size() != 1) throw InputError(path, ln, "'midterm' takes no value");
+      c.midterm = true;
+    } else if (key == "insitr") {
+      if (w.size() != 2) throw InputError(path, ln, "'insitr' needs its value");
+      c.insitr = inum(w[1], path, ln);
+    } else if (key == "event" && w.size() >= 3 &&
+               (w[2] == "busv" || w[2] == "busf" || w[2] == "delt")) {
+      // Events of a bus (event T busv|busf BUS STEP) and of the run (event T delt STEP).
+      const bool run = w[2] == "delt";
+      if (w.size() != (run ? 4u : 5u))
+        throw InputError(path, ln,
+                         "event '" + w[2] + "' needs " + (run ? "its step" : "its bus and step"));
+      Event e;
+      e.line = ln;
+      e.time = num(w[1], path, ln);
+      e.kind = run              ? Event::TimeStep
+               : w[2] == "busv" ? Event::StepBusVoltage
+                                : Event::StepBusFrequency;
+      if (!run) e.bus = inum(w[3], path, ln);
+      e.value = num(w[run ? 3 : 4], path, ln);
+      if (!(e.time >= 0)) throw InputError(path, ln, "event time must not be negative");
+      if (run && !(e.value > 0 && e.value <= 1))
+        throw InputError(path, ln, "time step must lie in (0, 1] s");
+      c.events.push_back(e);
     } else if (key == "event") {
       need(5);
       Event e;
@@ -506,6 +543,13 @@ Case load_case(const std::string &path) {
   }
   // Every event on a machine of the case; the network events on one with dynamic data.
   for (const Event &e : c.events) {
+    if (e.kind == Event::TimeStep) continue;
+    if (e.kind == Event::StepBusVoltage || e.kind == Event::StepBusFrequency) {
+      bool found = false;
+      for (const Bus &b : c.buses) found = found || b.number == e.bus;
+      if (!found) throw InputError(path, e.line, "event on no bus: " + std::to_string(e.bus));
+      continue;
+    }
     const Machine *m = nullptr;
     for (const Machine &x : c.machines)
       if (x.bus == e.bus && x.id == e.id) m = &x;

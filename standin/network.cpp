@@ -49,6 +49,8 @@ private:
   void apply(Action &a);
   void publish(Unit &u);
   Thevenin network_of(const Unit &u) const;
+  int bus_index_of(int number) const { return engine_ ? engine_->bus_index(number) : 0; }
+  const Engine *engine_ = nullptr;
   std::vector<Unit> units_; // by machine index - 1
   std::vector<Action> actions_;
   double sbase_ = 100.0;
@@ -58,6 +60,7 @@ Complex to_float(Cx a) { return {static_cast<float>(a.re), static_cast<float>(a.
 
 void Grid::start(Engine &e) {
   const Case &c = e.case_data();
+  engine_ = &e;
   sbase_ = c.sbase;
   units_.assign(c.machines.size(), Unit{});
   for (size_t i = 0; i < c.machines.size(); ++i) {
@@ -81,6 +84,11 @@ void Grid::start(Engine &e) {
   }
   actions_.clear();
   for (const Event &ev : c.events) {
+    if (ev.kind == Event::TimeStep) continue; // the run's own (Engine::step_midterm)
+    if (ev.kind == Event::StepBusVoltage || ev.kind == Event::StepBusFrequency) {
+      actions_.push_back({&ev, false, ev.time, false, nullptr});
+      continue;
+    }
     const int mc = e.machine_index(ev.bus, ev.id);
     if (mc == 0)
       throw InputError(c.path, ev.line,
@@ -125,6 +133,19 @@ void Grid::publish(Unit &u) {
 void Grid::apply(Action &a) {
   a.done = true;
   const Event &ev = *a.event;
+  if (ev.kind == Event::StepBusVoltage || ev.kind == Event::StepBusFrequency) {
+    const int ib = bus_index_of(ev.bus);
+    if (ib <= 0) return;
+    if (ev.kind == Event::StepBusFrequency) {
+      BSFREQ(ib) += ev.value;
+    } else {
+      // The magnitude stepped, the angle kept.
+      const Cx v{VOLT_P(ib).re, VOLT_P(ib).im};
+      const double m = magnitude(v), k = m > 0.0 ? (m + static_cast<double>(ev.value)) / m : 0.0;
+      VOLT_P(ib) = m > 0.0 ? to_float(k * v) : Complex{ev.value, 0.0f};
+    }
+    return;
+  }
   Unit &u = *a.unit;
   const int mc = u.mc;
   const bool dynamic = u.data->dynamic;
@@ -161,6 +182,10 @@ void Grid::apply(Action &a) {
   case Event::Fault:
     u.faulted = !a.clears;
     u.xf = ev.value;
+    break;
+  case Event::StepBusVoltage:
+  case Event::StepBusFrequency:
+  case Event::TimeStep:
     break;
   }
 }

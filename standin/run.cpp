@@ -326,6 +326,10 @@ void Engine::load(const Case &c, const Library &lib, const Library *extra) {
   }
   check_records(c, routines);
   layout(c, routines);
+  // PSS2B_GME's output entry of a mid-term run.
+  entries_.assign(instances_.size(), nullptr);
+  for (size_t i = 0; i < instances_.size(); ++i)
+    if (instances_[i].record->model == "PSS2B_GME") entries_[i] = lib.bind("TSS2A");
 }
 
 void Engine::layout(const Case &c, const std::vector<Routine> &routines) {
@@ -336,8 +340,13 @@ void Engine::layout(const Case &c, const std::vector<Routine> &routines) {
   W0 = static_cast<float>(2.0 * 3.14159265358979 * case_.freq);
   TIME = 0.0f;
   NINTEG = 0;
-  MIDTRM = 0;
+  MIDTRM = case_.midterm ? 1 : 0;
   MSTATE = 0;
+  KPAUSE = 0;
+  DLTCHG = 0;
+  DLTOLD = 0.0f;
+  INSITR = case_.insitr;
+  events_passed_.assign(case_.events.size(), false);
 
   const size_t nm = case_.machines.size(), nb = case_.buses.size();
   for (auto *v : {&s.efd, &s.eterm, &s.ecomp, &s.xadifd, &s.vref, &s.vothsg, &s.voel, &s.vuel,
@@ -360,6 +369,11 @@ void Engine::layout(const Case &c, const std::vector<Routine> &routines) {
     for (size_t k = 0; k < 12; ++k) s.busnam[i + 1].c[k] = k < b.name.size() ? b.name[k] : ' ';
     s.basvlt[i + 1] = b.basekv;
     s.jcode[i + 1] = b.code;
+    // A bus's own voltage and frequency; a machine's terminal bus takes the machine's below.
+    double sn = 0.0, cs = 1.0;
+    sin_cos(static_cast<double>(b.angle) * 0.017453292519943295, sn, cs);
+    s.volt[i + 1] = {static_cast<float>(b.v * cs), static_cast<float>(b.v * sn)};
+    s.bsfreq[i + 1] = b.f;
   }
   for (size_t i = 0; i < case_.machines.size(); ++i) {
     const Machine &m = case_.machines[i];
@@ -626,7 +640,11 @@ bool in_block(size_t idx, int first, int count) {
 
 } // namespace
 
-void Engine::call(Instance &inst, int mode) {
+void Engine::call(Instance &inst, int mode) { call_routine(inst, mode, inst.routine); }
+
+void Engine::call_entry(Instance &inst, Routine entry) { call_routine(inst, MODE, entry); }
+
+void Engine::call_routine(Instance &inst, int mode, Routine routine) {
   Storage &s = *store_;
   g_current = this;
   const int ninteg0 = NINTEG;
@@ -639,7 +657,7 @@ void Engine::call(Instance &inst, int mode) {
   }
   if (on_call) on_call(inst, mode);
   MODE = mode;
-  inst.routine(&inst.mc, &inst.slot);
+  routine(&inst.mc, &inst.slot);
   if (!confine) return;
 
   const Record &r = *inst.record;
@@ -704,8 +722,14 @@ void Engine::initialise() {
   if (network) network(*this, 1);
 }
 
+Routine Engine::entry_of(const Instance &inst) const {
+  const size_t i = static_cast<size_t>(&inst - instances_.data());
+  return i < entries_.size() ? entries_[i] : nullptr;
+}
+
 void Engine::step() {
   g_current = this;
+  if (MIDTRM != 0) return step_midterm();
   if (network) network(*this, 2);
   for (int i = 1; i <= NINTEG && i <= STORE.size; ++i) STORE(i) = STATE(i);
   call_all(2);
@@ -713,6 +737,50 @@ void Engine::step() {
   TIME += DELT;
   if (network) network(*this, 3);
   call_all(3);
+}
+
+// A mid-term step. The events due start with a pause: a derivative step with KPAUSE 1 before
+// them (the models keep their inputs), a change of time step then (DLTOLD, the new DELT and an
+// output step with DLTCHG 1, in which the models rescale their histories), and KPAUSE 2 for the
+// rest of the step (the models average their inputs with the kept ones). Then the step itself:
+// the machines' derivatives, the derivative step, STATE += DELT*DSTATE up to NINTEG (STORE is the
+// models' own in a mid-term run), TIME, the machines, the output step and the output entries.
+void Engine::step_midterm() {
+  bool pause = false;
+  float new_step = 0.0f;
+  for (size_t i = 0; i < case_.events.size(); ++i) {
+    const Event &ev = case_.events[i];
+    if (events_passed_[i] || !(ev.time < TIME + 0.5f * DELT)) continue;
+    events_passed_[i] = true;
+    pause = true;
+    if (ev.kind == Event::TimeStep) new_step = ev.value;
+  }
+  if (pause) {
+    KPAUSE = 1;
+    call_all(2);
+    KPAUSE = 2;
+    if (new_step > 0.0f) {
+      DLTOLD = DELT;
+      DELT = new_step;
+      DLTCHG = 1;
+      call_all(3);
+      call_entries();
+      DLTCHG = 0;
+    }
+  }
+  if (network) network(*this, 2);
+  call_all(2);
+  for (int i = 1; i <= NINTEG && i <= STATE.size; ++i) STATE(i) = STATE(i) + DELT * DSTATE(i);
+  TIME += DELT;
+  if (network) network(*this, 3);
+  call_all(3);
+  call_entries();
+  KPAUSE = 0;
+}
+
+void Engine::call_entries() {
+  for (Instance &inst : instances_)
+    if (const Routine r = entry_of(inst)) call_entry(inst, r);
 }
 
 void Engine::describe(Routine routine, std::vector<std::string> &cons,

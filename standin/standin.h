@@ -31,6 +31,11 @@ struct Bus {
   std::string name; // up to 12 characters (CP1252 bytes)
   float basekv = 0; // kV
   int code = 2;     // bus type code
+  // The voltage and frequency deviation of a bus without a dynamic machine (the models read them
+  // through VOLT_P and BSFREQ); a dynamic machine's terminal bus takes the machine's instead.
+  float v = 0;     // pu
+  float angle = 0; // degrees
+  float f = 0;     // frequency deviation, pu
 };
 
 // A machine of the case: its operating point and, optionally, its dynamic data.
@@ -68,7 +73,19 @@ struct Record {
 
 // An event of a run, at a time.
 struct Event {
-  enum Kind { OpenBreaker, Trip, StepVref, StepGref, StepVinf, Fault, StepEfd, StepPmech };
+  enum Kind {
+    OpenBreaker,
+    Trip,
+    StepVref,
+    StepGref,
+    StepVinf,
+    Fault,
+    StepEfd,
+    StepPmech,
+    StepBusVoltage,   // a bus's voltage magnitude stepped by `value` (bus only)
+    StepBusFrequency, // a bus's frequency deviation stepped by `value` (bus only)
+    TimeStep,         // a mid-term run's time step changed to `value` (no bus)
+  };
   Kind kind = OpenBreaker;
   float time = 0;
   int bus = 0;
@@ -86,6 +103,8 @@ struct Case {
   std::vector<Machine> machines;
   std::vector<Record> records;
   std::vector<Event> events;
+  bool midterm = false; // a mid-term run (MIDTRM 1)
+  int insitr = 0;       // INSITR of the run
 };
 
 // Why a text is not a number the models can take. Reals are single precision and finite ("d" or
@@ -151,12 +170,18 @@ public:
 
   // One engine call of an instance with the given MODE.
   void call(Instance &inst, int mode);
+  // A call of a second entry point of the instance's model (which has no operation code: MODE
+  // stays as it is), checked like the instance's own calls.
+  void call_entry(Instance &inst, Routine entry);
   // Calls every instance with MODE, in the engine's order by kind.
   void call_all(int mode);
   // MODE 4 of every model, then the machines and MODE 1 of every model.
   void initialise();
-  // One time step: STORE := STATE, MODE 2, STATE := STORE + DELT*DSTATE, TIME += DELT, MODE 3.
+  // One time step: STORE := STATE, MODE 2, STATE := STORE + DELT*DSTATE, TIME += DELT, MODE 3;
+  // in a mid-term run (the case's `midterm`) the mid-term step of run.cpp.
   void step();
+  // The output entry of an instance's model in a mid-term run (TSS2A of PSS2B_GME), or null.
+  Routine entry_of(const Instance &inst) const;
 
   // A model's own data record, as its routine writes it (MODE 6) for a slot with room for any
   // model (a plant with `units` units), read back: it states the model's form, type code and
@@ -193,6 +218,11 @@ public:
 
 private:
   friend struct EngineAccess;
+  void call_routine(Instance &inst, int mode, Routine routine);
+  void step_midterm();
+  void call_entries();
+  std::vector<bool> events_passed_; // the events a mid-term run has paused for
+  std::vector<Routine> entries_;    // by instance: its model's output entry, or null
   // Refuses a record that does not fit its model (see load).
   static void check_records(const Case &c, const std::vector<Routine> &routines);
   // Lays the records out with their bound routines, unchecked.

@@ -24,7 +24,7 @@ const char *kUsage =
     "  docu CASE                 the parameter report of every model (MODE 5)\n"
     "  dyda CASE                 the data record of every model (MODE 6)\n"
     "  check CASE [--dt S]       the data check of every model\n"
-    "  run CASE [--dt S] [--end S] [--out FILE.csv] [--every N] [--confine]\n"
+    "  run CASE [--dt S] [--end S] [--out FILE.csv] [--every N] [--confine] [--midterm]\n"
     "                            initialise and simulate; channels to FILE.csv\n"
     "Report text goes to standard output, progress text to standard error, both as\n"
     "Windows-1252 bytes unless --utf8 is given.\n";
@@ -39,6 +39,7 @@ struct Options {
   std::string out;
   int every = 1;
   bool confine = false;
+  bool midterm = false;
 };
 
 void put(FILE *f, const std::string &line, bool utf8) {
@@ -122,6 +123,8 @@ Options parse_args(int argc, char **argv, Values &values) {
       values.every = value("--every");
     else if (a == "--confine")
       o.confine = true;
+    else if (a == "--midterm")
+      o.midterm = true;
     else if (a == "-h" || a == "--help")
       throw UsageError{""};
     else if (!a.empty() && a[0] == '-')
@@ -149,6 +152,9 @@ void take_values(Options &o, const Values &values) {
 int run_command(const Options &o) {
   const Library lib(o.lib.empty() ? default_library_path() : o.lib);
   if (o.command == "describe") {
+    // An output entry has no operation code and no descriptions; it needs a loaded case.
+    if (o.target == "TSS2A")
+      throw InputError("", 0, "TSS2A is the output entry of PSS2B_GME: describe PSS2B_GME");
     const Routine r = lib.bind(o.target);
     if (!r) throw InputError("", 0, "unknown model " + o.target);
     std::vector<std::string> cons, icons;
@@ -160,7 +166,8 @@ int run_command(const Options &o) {
     return 0;
   }
 
-  const Case c = load_case(o.target);
+  Case c = load_case(o.target);
+  if (o.midterm) c.midterm = true;
   Engine e;
   e.report = [&](const std::string &l) { put(stdout, l, o.utf8); };
   e.progress = [&](const std::string &l) { put(stderr, l, o.utf8); };

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "blocks/linear.h"
+#include "blocks/trapezoid.h"
 #include "tests/blocks_bench.h"
 
 using namespace zov;
@@ -571,4 +572,42 @@ TEST(BlocksLinear, StepResponsesFollowContinuousForms) {
     }
   }
   EXPECT_GT(worst, 1e-5); // the comparison sees Euler's error, not a copy of the closed form
+}
+
+TEST(BlocksLinear, TrapezoidalFormsAdvanceAndRescaleTheirHistory) {
+  BlockBench b;
+  // A lag at rest for u holds h = a*u and gives u; the advance keeps it there.
+  const float a = 0.5f * (2.0f / 0.01f);
+  STORE(k) = a * 2.0f;
+  EXPECT_EQ(trapezoid_lag(k, 2.0f, a, TrapezoidStep::Advance), 2.0f);
+  EXPECT_EQ(STORE(k), a * 2.0f);
+  // A washout at rest (h = a*u) gives 0; the output form leaves h alone.
+  STORE(k) = a * 2.0f;
+  EXPECT_EQ(trapezoid_washout(k, 2.0f, a), 0.0f);
+  EXPECT_EQ(STORE(k), a * 2.0f);
+  // The bilinear recursion of a lag: y(n) = (u + h)/(1 + a), h := u - (1 - a)*y, against the
+  // continuous step response 1 - exp(-t/T) of T = 0.5 s within the rule's error.
+  STORE(k) = 0.0f;
+  float y = 0.0f;
+  for (int n = 1; n <= 50; ++n) y = trapezoid_lag(k, 1.0f, a, TrapezoidStep::Advance);
+  EXPECT_NEAR(y, 1.0 - std::exp(-(50 - 0.5) * 0.01 / 0.5), 1e-4);
+  // A lead-lag: the history of one step, then a rescaling to a halved step keeps the output.
+  STORE(k) = 0.3f;
+  const float la = 0.2f * 200.0f, lb = 0.05f * 200.0f;
+  const float before = trapezoid_lead_lag(k, 1.5f, la, lb);
+  EXPECT_EQ(before, ((1.0f + la) * 1.5f + 0.3f) / (1.0f + lb));
+  EXPECT_EQ(trapezoid_lead_lag(k, 1.5f, la, lb, TrapezoidStep::Advance), before);
+  EXPECT_EQ(STORE(k), (1.0f - la) * 1.5f - (1.0f - lb) * before);
+  const float y0 = trapezoid_lead_lag(k, 1.5f, la, lb);
+  trapezoid_lead_lag(k, 1.5f, la, lb, TrapezoidStep::Rescale, 2.0f * la, 2.0f * lb);
+  EXPECT_NEAR(trapezoid_lead_lag(k, 1.5f, 2.0f * la, 2.0f * lb), y0, 1e-5f * std::fabs(y0));
+  // The washout and the lag rescaled keep their outputs too.
+  STORE(k) = 0.7f;
+  const float w0 = trapezoid_washout(k, 1.0f, a);
+  trapezoid_washout(k, 1.0f, a, TrapezoidStep::Rescale, 2.0f * a);
+  EXPECT_NEAR(trapezoid_washout(k, 1.0f, 2.0f * a), w0, 1e-6f);
+  STORE(k) = 0.7f;
+  const float l0 = trapezoid_lag(k, 1.0f, a);
+  trapezoid_lag(k, 1.0f, a, TrapezoidStep::Rescale, 2.0f * a);
+  EXPECT_NEAR(trapezoid_lag(k, 1.0f, 2.0f * a), l0, 1e-6f);
 }

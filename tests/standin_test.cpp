@@ -2,6 +2,9 @@
 // confinement check and bad input.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <fstream>
+
 #include "standin/standin.h"
 
 using namespace zov::sim;
@@ -144,6 +147,29 @@ TEST(StandIn, RecordsReadInModelForm) {
   EXPECT_EQ(r[2].con.size(), 10u);
 }
 
+TEST(StandIn, RecordIdentifierAfterOneOrTwoBlanks) {
+  // One blank after the keyword (most models) or two (PSS2B_GME), a one- or two-character
+  // identifier, touching the quoted name or not; or a quoted identifier.
+  const struct {
+    const char *text, *id;
+  } rows[] = {
+      {"101 'USRMDL' 1 'M_A' 3 0 0 0 0 0 /", "1"},
+      {"101 'USRMDL' 1'M_A' 3 0 0 0 0 0 /", "1"},
+      {"101 'USRMDL' G1'M_A' 3 0 0 0 0 0 /", "G1"},
+      {"101 'USRMDL' G1 'M_A' 3 0 0 0 0 0 /", "G1"},
+      {"101 'USRMDL'  1  'M_A' 3 0 0 0 0 0 /", "1"},
+      {"101 'USRMDL'  G1 'M_A' 3 0 0 0 0 0 /", "G1"},
+      {"101 'USRMDL'  1'M_A' 3 0 0 0 0 0 /", "1"},
+      {"101 'USRMDL' 'G1' 'M_A' 3 0 0 0 0 0 /", "G1"},
+  };
+  for (const auto &r : rows) {
+    const std::vector<Record> rec = parse_records(r.text, "f");
+    ASSERT_EQ(rec.size(), 1u) << r.text;
+    EXPECT_EQ(rec[0].id, r.id) << r.text;
+    EXPECT_EQ(rec[0].model, "M_A") << r.text;
+  }
+}
+
 TEST(StandIn, BadInputNamesFileAndLine) {
   struct Row {
     const char *text;
@@ -165,4 +191,47 @@ TEST(StandIn, BadInputNamesFileAndLine) {
     }
   }
   EXPECT_THROW(load_case("/nonexistent/x.case"), InputError);
+}
+
+TEST(StandIn, MidTermRunWithBusEventsAndAStepChange) {
+  // A case's mid-term lines: the run flag, INSITR, a bus's own voltage and frequency, their steps
+  // and a change of time step, which the mid-term step takes at its time.
+  const std::string path = testing::TempDir() + "standin_midterm.case";
+  std::ofstream(path) << "midterm\ninsitr 1\nbus 101 'UNO' 13.8\n"
+                         "bus 104 'CUATRO' 13.8 v 0.98 angle 90 f 0.001\n"
+                         "machine 101 '1' p 50\n"
+                         "event 0.05 busv 104 0.02\nevent 0.05 busf 104 0.002\n"
+                         "event 0.1 delt 0.005\n";
+  const Case c = load_case(path);
+  EXPECT_TRUE(c.midterm);
+  EXPECT_EQ(c.insitr, 1);
+  ASSERT_EQ(c.events.size(), 3u);
+  EXPECT_EQ(c.events[2].kind, Event::TimeStep);
+  const Library lib(ZOV_LIBRARY);
+  Engine e;
+  e.load(c, lib);
+  attach_network(e);
+  DELT = 0.01f;
+  EXPECT_EQ(MIDTRM, 1);
+  EXPECT_EQ(INSITR, 1);
+  EXPECT_NEAR(VOLT_P(2).im, 0.98f, 1e-6f);
+  EXPECT_NEAR(VOLT_P(2).re, 0.0f, 1e-6f);
+  EXPECT_EQ(BSFREQ(2), 0.001f);
+  e.initialise();
+  while (TIME < 0.049f) e.step();
+  EXPECT_EQ(BSFREQ(2), 0.001f);
+  e.step();
+  EXPECT_NEAR(std::hypot(VOLT_P(2).re, VOLT_P(2).im), 1.0f, 1e-6f); // the magnitude stepped
+  EXPECT_NEAR(VOLT_P(2).re, 0.0f, 1e-6f);                           // the angle kept
+  EXPECT_EQ(BSFREQ(2), 0.001f + 0.002f);
+  while (TIME < 0.099f) e.step();
+  EXPECT_EQ(DELT, 0.01f);
+  e.step();
+  EXPECT_EQ(DELT, 0.005f);
+  EXPECT_EQ(DLTOLD, 0.01f);
+  EXPECT_EQ(DLTCHG, 0);
+  EXPECT_EQ(KPAUSE, 0);
+  MIDTRM = 0;
+  INSITR = 0;
+  DELT = 0.01f;
 }

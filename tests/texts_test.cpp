@@ -18,6 +18,7 @@ std::string records() {
          "/\n"
          "101 'USRMDL' 1  'TEXT_EXC' 4 0 1 3 1 1  1  2.5 0.1 0.02 /\n"
          "101 'USRMDL' 1  'TEXT_PSS' 3 0 0 2 1 1  0.5 0.2 /\n"
+         "101 'USRMDL' 1  'TEXT_WALK' 9 0 0 2 1 1  0.5 0.2 /\n"
          "7 'USRMSC' 'TEXT_PLANT' 512 0 9 14 4 5 2  101 '1' 3 -1  101 '1' 3 -1\n"
          "  1.0 2.0 0 1 1 0  1.5 0.1 1 0  1.6 0.1 1 0 /\n";
 }
@@ -284,6 +285,25 @@ TEST(Check, ReportAlwaysEnding) {
   EXPECT_EQ(b.run("TEXT_PSS", 7),
             join({"", "", " BUS    101  MACHINE 1 :", " T1  =      0.1000", " T2  =      0.2000"},
                  failed));
+}
+
+TEST(Check, AWalkOfTheModelsOwn) {
+  Bench b;
+  b.e.docuhd = 1; // a walk that finds nothing asks no DOCUHD and prints nothing
+  EXPECT_TRUE(b.run("TEXT_WALK", 7).empty());
+  EXPECT_TRUE(b.run("TEXT_WALK", 9).empty());
+  b.con("TEXT_WALK", 1) = -2.0f;
+  b.con("TEXT_WALK", 2) = -0.5f;
+  EXPECT_TRUE(b.run("TEXT_WALK", 7).empty()); // silenced at the first failure
+  b.e.docuhd = 0;
+  const Instance &x = b.model("TEXT_WALK");
+  EXPECT_EQ(b.run("TEXT_WALK", 7),
+            (std::vector<std::string>{
+                "", "", " BUS    101  MACHINE 1 :", " T1=        -2.0000     *** FATAL ERROR ***",
+                " T2=        -0.5000", "", "", " ** TEXT_WALK **",
+                "                  101 UNO          13.800 1 " + range(x.M, x.M - 1) +
+                    range(x.J, x.J + 1) + range(x.K, x.K) + range(x.L, x.L),
+                "", "   T1       T2", "     -2.000   -0.500"}));
 }
 
 TEST(Check, PlantHeaderUnitRulesAndGuard) {

@@ -214,3 +214,10 @@ TEST(Zovsim, RunWritesTimeAndChannels) {
   for (char ch : text) rows += ch == '\n';
   EXPECT_EQ(rows, 1 + 6); // the header, the initial state and five steps
 }
+
+TEST(Zovsim, DescribesNoOutputEntry) {
+  const Result r = zovsim("describe TSS2A");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("PSS2B_GME"), std::string::npos) << r.err;
+  EXPECT_TRUE(r.out.empty());
+}

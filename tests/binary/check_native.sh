@@ -9,7 +9,7 @@ lib="$build/libZOV_V34.so"
 status=0
 
 exported=$(nm -D --defined-only "$lib" | awk '$2 ~ /^[TW]$/ {print $3}' | sort)
-expected=$(models | sort)
+expected=$( (models; entries) | sort)
 if [ "$exported" != "$expected" ]; then
   echo "exports differ from the export table:"; diff <(echo "$expected") <(echo "$exported")
   status=1

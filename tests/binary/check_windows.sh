@@ -11,7 +11,7 @@ status=0
 dump=$(i686-w64-mingw32-objdump -p "$dll")
 
 exported=$(echo "$dump" | awk '/^\[Ordinal\/Name Pointer\] Table/ {t=1; next} t && /^[ \t]*\[/ {print $NF} t && /^$/ {t=0}' | sort)
-expected=$(models | sed 's/.*/_&@8/' | sort)
+expected=$( (models; entries) | sed 's/.*/_&@8/' | sort)
 if [ "$exported" != "$expected" ]; then
   echo "exports differ from the export table:"; diff <(echo "$expected") <(echo "$exported")
   status=1

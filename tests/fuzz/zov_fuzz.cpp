@@ -19,9 +19,23 @@ namespace {
 
 const char *const kModels[] = {
 #define ZOV_MODEL(name) #name,
+#define ZOV_ENTRY(name, model)
 #include "library/models.inc"
+#undef ZOV_ENTRY
 #undef ZOV_MODEL
     nullptr};
+
+// The second entry points, each fuzzed on a slot of its model.
+struct EntryOf {
+  const char *entry, *model;
+};
+const EntryOf kEntries[] = {
+#define ZOV_MODEL(name)
+#define ZOV_ENTRY(name, model) {#name, #model},
+#include "library/models.inc"
+#undef ZOV_ENTRY
+#undef ZOV_MODEL
+    {nullptr, nullptr}};
 
 struct Rng {
   std::mt19937 g;
@@ -151,6 +165,10 @@ int fuzz_model(const Library &lib, const std::string &name, long calls, Rng &rng
     for (Instance &i : e.instances())
       if (i.record == &e.case_data().records[0]) target = &i;
     Instance &inst = *target;
+    // The model's second entry points, called now and then between its operations.
+    std::vector<Routine> entries;
+    for (const EntryOf *x = kEntries; x->entry; ++x)
+      if (name == x->model) entries.push_back(lib.bind(x->entry));
     const int modes[] = {4, 1, 2, 3, 2, 3, 5, 6, 7, 8, 0, -1, 9, 100};
     for (int k = 0; k < 200 && done < calls; ++k, ++done) {
       int mode = k == 0 ? 4 : k == 1 ? 1 : modes[rng.pick(14)];
@@ -171,6 +189,14 @@ int fuzz_model(const Library &lib, const std::string &name, long calls, Rng &rng
       MSTATE = rng.chance(10) ? 2 : 0;
       if (mode == 2)
         for (int i = 1; i <= NINTEG && i <= STORE.size; ++i) STORE(i) = STATE(i);
+      if (!entries.empty() && rng.chance(20)) {
+        KPAUSE = rng.pick(3);
+        INSITR = rng.pick(2);
+        DLTCHG = rng.pick(2);
+        DLTOLD = rng.chance(80) ? 0.005f * static_cast<float>(1 + rng.pick(4)) : rng.real();
+        e.call_entry(inst,
+                     entries[static_cast<size_t>(rng.pick(static_cast<int>(entries.size())))]);
+      }
       e.call(inst, mode);
       if (mode == 2) {
         for (int i = 1; i <= NINTEG && i <= STATE.size; ++i) STATE(i) = STORE(i) + DELT * DSTATE(i);
@@ -179,6 +205,7 @@ int fuzz_model(const Library &lib, const std::string &name, long calls, Rng &rng
     }
     MIDTRM = 0;
     MSTATE = 0;
+    KPAUSE = INSITR = DLTCHG = 0;
     TIME = 0.0f;
     for (const std::string &v : e.violations) {
       if (findings < 10) std::fprintf(stderr, "%s: %s\n", name.c_str(), v.c_str());

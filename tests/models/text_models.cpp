@@ -232,9 +232,47 @@ const Model kPlantModel{
     "TEXT_PLANT", 512,     {1, 6, 2, 3}, Dispatch::Plant, Guard::PlantGuard, false,  nullptr,
     nullptr,      nullptr, nullptr,      &kPlantTexts,    plant_counts,      nullptr};
 
+// ---- TEXT_WALK: a data check of its own (English lines, F15.4, nothing when all pass) ------
+
+const char *const kWalkCons[] = {"T1 Lag Time Constant", "T2 Lead Time Constant"};
+const Group kWalkGroups[] = {
+    {.titles = "T1       T2", .values = cons(1, 2, Fw(9, 3), 2, 2), .empty_after = false}};
+void walk_check(const Model &model, const Slot &s, const Site &site) {
+  CheckRun run(model, s, site, CheckHeader::Machine);
+  for (int n = 0; n < 2; ++n) {
+    if (s.con(n) >= 0.0f) continue;
+    Line l;
+    l.a(n == 0 ? " T1=" : " T2=").f(s.con(n), 15, 4);
+    if (n == 0 && s.con(n) < -1.0f) l.x(5).a("*** FATAL ERROR ***");
+    if (!run.fail(l)) return;
+  }
+  if (run.failed()) report_body(model, s, site);
+}
+const Texts kWalkTexts{
+    .descriptions = {.cons = kWalkCons},
+    .report = {.header = {.title = " ** TEXT_WALK **", .dashes = false},
+               .groups = kWalkGroups,
+               .dashes = 0},
+    .check = {.custom = walk_check},
+};
+const Model kWalkModel{"TEXT_WALK",
+                       3,
+                       {0, 2, 1, 1},
+                       Dispatch::Stabilizer,
+                       Guard::StabilizerBus,
+                       false,
+                       nullptr,
+                       nullptr,
+                       nullptr,
+                       nullptr,
+                       &kWalkTexts,
+                       nullptr,
+                       nullptr};
+
 } // namespace
 
 ZOV_ROUTINE(TEXT_GOV, kGovModel)
 ZOV_ROUTINE(TEXT_EXC, kExcModel)
 ZOV_ROUTINE(TEXT_PSS, kPssModel)
 ZOV_ROUTINE(TEXT_PLANT, kPlantModel)
+ZOV_ROUTINE(TEXT_WALK, kWalkModel)
