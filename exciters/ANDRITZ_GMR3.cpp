@@ -702,6 +702,10 @@ void initialise(const Slot &s) {
   }
   s.state(0) = ECOMP(mc);
   s.state(1) = 0.0f;
+  // A proportional regulator stands on the error u0/VPU: its derivative filter starts at rest on
+  // that error, as it does on no error with the integrator.
+  if (p.TNU == 0.0f && p.VPU != 0.0f && p.TDU != 0.0f)
+    filtered_derivative_scaled_init(s.k(1), u0, p.KDU, p.TDU);
   if (p.TDU == 0.0f) tdu_not_positive(s);
 }
 
