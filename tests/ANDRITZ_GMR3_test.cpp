@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "standin/standin.h"
 
@@ -484,4 +486,54 @@ TEST(AndritzGmr3, DataCheckEdges) {
     EXPECT_EQ(b.report[3], r.line);
     EXPECT_EQ(b.report[4], "") << "one line per rule";
   }
+}
+
+// ---- Initialisation faults ----------------------------------------------------------------------
+
+TEST(AndritzGmr3, InitialisationFaultsTold) {
+  const std::string star = "*** " + kPrefix.substr(1);
+  struct Row {
+    int tipo, con;
+    float value;
+    std::vector<std::string> lines;
+  } rows[] = {
+      {0, cKP, 0.0f, {kPrefix + " error de inicializaci\xf3n: VB = 0."}},
+      {1,
+       cKA,
+       0.0f,
+       {star + " error de inicializaci\xf3n: KA =    0.000  debe ser positivo!.",
+        kPrefix + " se inicializ\xf3 fuera de l\xedmites"}},
+      {2,
+       cKA,
+       -1.0f,
+       {star + " error de inicializaci\xf3n: KA =   -1.000  debe ser positivo!.",
+        kPrefix + " se inicializ\xf3 fuera de l\xedmites"}},
+  };
+  for (const Row &r : rows) {
+    Data d;
+    d.icon[iTIPO] = r.tipo;
+    d.con[r.con] = r.value;
+    Bench b(d);
+    b.e.initialise();
+    EXPECT_EQ(b.messages, r.lines) << r.tipo;
+    if (r.tipo == 0) {
+      EXPECT_EQ(b.V(2), 1.0f) << "VR0 takes EFD";
+    } else {
+      EXPECT_EQ(b.S(4), 8.0f) << "VR0 9999 held at VMmax";
+    }
+  }
+}
+
+TEST(AndritzGmr3, ReactiveCurrentKeptWithoutTerminalVoltage) {
+  // With MSTATE 2 and no Norton source the terminal voltage is 0: IQ keeps its value, IG is 0.
+  Data d;
+  Bench b(d);
+  b.e.initialise();
+  ASSERT_EQ(b.V(8), 0.5f);
+  MSTATE = 2;
+  ZSORCE(1) = {0.0f, 0.0f};
+  b.call(2);
+  MSTATE = 0;
+  EXPECT_EQ(b.V(8), 0.5f);
+  EXPECT_EQ(b.V(7), 0.0f);
 }
