@@ -537,3 +537,23 @@ TEST(AndritzGmr3, ReactiveCurrentKeptWithoutTerminalVoltage) {
   EXPECT_EQ(b.V(8), 0.5f);
   EXPECT_EQ(b.V(7), 0.0f);
 }
+
+TEST(AndritzGmr3, TransducerLagsAtTwoSteps) {
+  // Tr and Ta at 2*DELT are bypassed (state and STORE take the input, DSTATE untouched); Tif at
+  // 2*DELT integrates (its bypass is strict).
+  Data d;
+  d.con[cTr] = d.con[cTa] = d.con[cTif] = 2.0f * 0.0078125f;
+  Bench b(d);
+  b.e.initialise();
+  ECOMP(1) = 1.02f;
+  XADIFD(1) = 1.1f;
+  b.dS(0) = b.dS(3) = 7.0f;
+  b.call(2);
+  EXPECT_EQ(b.S(0), 1.02f);
+  EXPECT_EQ(STORE(b.x->K), 1.02f);
+  EXPECT_EQ(b.dS(0), 7.0f);
+  EXPECT_EQ(b.S(3), b.V(1));
+  EXPECT_EQ(b.dS(3), 7.0f);
+  EXPECT_EQ(b.S(6), 1.0f);
+  EXPECT_EQ(b.dS(6), (1.1f - 1.0f) / 0.015625f);
+}
