@@ -57,6 +57,11 @@
 //             clamp_state_no_store(k, lo, hi)
 //             clamp_state_held(k, lo, hi, hold_hi, hold_lo)   bound also taken on hold
 //             window(k, y, lo, hi, x_lo, x_hi)   output window by back-calculation of its state
+//             clamp_output_held(k, y, lo, hi)    PI output bound, integrator unlimited: upper
+//                                                first, else lower; DSTATE outward removed,
+//                                                STORE := STATE at a bound
+//             clamp_output_no_else(k, y, lo, hi), clamp_output_low_first(k, y, lo, hi)
+//                                                both tests, DSTATE only
 //             track(k, r, R[, target])           rate-limited tracking, R == 0: forced
 //             track_error(k, e, R, target)       the same on an error the model forms
 //             track_no_unlimited(k, r, R)

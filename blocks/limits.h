@@ -120,6 +120,52 @@ inline float window(int k, float y, float lo, float hi, float x_lo, float x_hi) 
   return y;
 }
 
+// ---- Output clamp of a PI with conditional integration ------------------------------------------
+// The PI's output y is bounded while its integrator state k is not: at a bound the output takes
+// the bound and the integrator's derivative that would drive it further out is removed. Each
+// returns the bounded output.
+
+// Upper test first, else the lower: y >= hi gives hi and DSTATE := min(DSTATE, 0); y <= lo gives
+// lo and DSTATE := max(DSTATE, 0). At a bound STORE := STATE, the integrator held where it stands.
+inline float clamp_output_held(int k, float y, float lo, float hi) {
+  if (y >= hi) {
+    STORE(k) = STATE(k);
+    DSTATE(k) = fmin2(DSTATE(k), 0.0f);
+    return hi;
+  }
+  if (y <= lo) {
+    STORE(k) = STATE(k);
+    DSTATE(k) = fmax2(DSTATE(k), 0.0f);
+    return lo;
+  }
+  return y;
+}
+
+// Both tests, the second on the possibly bounded output (no else), DSTATE alone written: the
+// upper test first (the lower bound wins when lo > hi), or the lower first (the upper wins).
+inline float clamp_output_no_else(int k, float y, float lo, float hi) {
+  if (y >= hi) {
+    y = hi;
+    DSTATE(k) = fmin2(DSTATE(k), 0.0f);
+  }
+  if (y <= lo) {
+    y = lo;
+    DSTATE(k) = fmax2(DSTATE(k), 0.0f);
+  }
+  return y;
+}
+inline float clamp_output_low_first(int k, float y, float lo, float hi) {
+  if (y <= lo) {
+    y = lo;
+    DSTATE(k) = fmax2(DSTATE(k), 0.0f);
+  }
+  if (y >= hi) {
+    y = hi;
+    DSTATE(k) = fmin2(DSTATE(k), 0.0f);
+  }
+  return y;
+}
+
 // ---- Rate-limited tracking of a reference r -------------------------------------------------
 // Each returns the derivative written.
 

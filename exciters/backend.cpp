@@ -71,12 +71,6 @@ float saturation(float x, const Saturation &s) {
 
 namespace {
 
-// The main exciter's field current at its voltage VE.
-float field_current(const BackEnd &b, int mc, float VE) {
-  const float SE = saturation(VE, b.sat);
-  return b.KD * XADIFD(mc) + (b.KE + SE) * VE;
-}
-
 // The supply of a self-excited stage's field bridge: the compound source at the terminals through
 // its rectifier and the pilot constant, FEX_s*KA*VE_s. The same term serves the initialisation
 // and the derivative step, so that a unit in steady state stays there.
@@ -91,15 +85,28 @@ void measure_field_current(const BackEnd &b, float IFB) {
   if (b.kIF > 0) lag(b.kIF, IFB, b.TIF);
 }
 
-// EFD of a brushless stage from its main-exciter voltage state.
+} // namespace
+
+float field_current(const BackEnd &b, int mc, float VE) {
+  const float SE = saturation(VE, b.sat);
+  return b.KD * XADIFD(mc) + (b.KE + SE) * VE;
+}
+
+void main_exciter_derivative(const BackEnd &b, int mc, float VR, float VFE) {
+  float x;
+  if (b.stage == Stage::PermanentMagnetPilot)
+    x = (1.0f + SPEED(mc)) * b.KA * VR - b.KF - VFE;
+  else
+    x = self_supply(b, mc) * VR - b.KF - VFE;
+  integrate_if_positive(b.kVE, x, b.TE);
+}
+
 float brushless_field_voltage(const BackEnd &b, int mc) {
   const float VE = fmax2(0.0f, STATE(b.kVE));
   const float FEX = loading_factor(b.KC, XADIFD(mc), VE);
   if (b.stage == Stage::PermanentMagnetPilot) return FEX * VE * (1.0f + SPEED(mc));
   return FEX * VE;
 }
-
-} // namespace
 
 InitResult initialise(const BackEnd &b, int mc) {
   InitResult r;
@@ -149,12 +156,7 @@ float derivative(const BackEnd &b, int mc) {
   const float VFE = field_current(b, mc, VE);
   const float IFB = b.KB * VFE;
   const float VR = clamp_state(b.kVR, field_current_floor(b.VRmin, IFB), b.VRmax);
-  float x;
-  if (b.stage == Stage::PermanentMagnetPilot)
-    x = (1.0f + SPEED(mc)) * b.KA * VR - b.KF - VFE;
-  else
-    x = self_supply(b, mc) * VR - b.KF - VFE;
-  integrate_if_positive(b.kVE, x, b.TE);
+  main_exciter_derivative(b, mc, VR, VFE);
   EFD(mc) = brushless_field_voltage(b, mc);
   measure_field_current(b, IFB);
   return IFB;

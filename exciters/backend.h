@@ -110,4 +110,15 @@ float derivative(const BackEnd &b, int mc);
 // MODE 3: EFD(MC) from the states; no state is written.
 void output(const BackEnd &b, int mc);
 
+// The brushless stages' pieces, for an exciter that bounds VR in its own way before the main
+// exciter (the sequence above uses them in this order).
+// The main exciter's field current VFE = KD*XADIFD + (KE + SE)*VE at its voltage VE.
+float field_current(const BackEnd &b, int mc, float VE);
+// The derivative of the main-exciter voltage for the bridge output VR and the field current VFE:
+// the pilot (1 + SPEED)*KA*VR or the self-excited supply times VR, less KF and VFE, over TE
+// (0 unless TE > 0).
+void main_exciter_derivative(const BackEnd &b, int mc, float VR, float VFE);
+// EFD of a brushless stage from its main-exciter voltage state.
+float brushless_field_voltage(const BackEnd &b, int mc);
+
 } // namespace zov::exciter

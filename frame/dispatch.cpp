@@ -99,7 +99,7 @@ void run(const Model &model, int mc, int islot) {
       if (mode == 1) return call(model.init, s);
       if (mode == 2) return call(model.deriv, s);
       if (mode == 3) return call(model.output, s);
-      if (mode == 4) {
+      if (mode == 4 || (mode < 1 && model.counts_below_one)) {
         count_states(s);
         return call(model.count, s);
       }

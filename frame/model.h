@@ -63,6 +63,10 @@ struct Model {
   Counts (*unit_counts)(const Slot &);
   // Plant models: the parameter descriptions of the entry (MODE 8); null to use the tables.
   void (*describe)();
+
+  // Descriptions-first models whose MODE values below 1 count the states like MODE 4 instead of
+  // running the data check.
+  bool counts_below_one = false;
 };
 
 // Runs one engine call of a model routine: the frame's dispatch, guard and operation selection.

@@ -698,7 +698,10 @@ void Engine::call_routine(Instance &inst, int mode, Routine routine) {
       }
     }
   }
-  if (NINTEG != ninteg0 && mode != 4) {
+  // Only a state count changes NINTEG: MODE 4, or a value below 1 of a model that counts its
+  // states there, which raises it to the model's last state.
+  const bool counted = mode < 1 && NINTEG == std::max(ninteg0, inst.K + r.ns - 1);
+  if (NINTEG != ninteg0 && mode != 4 && !counted) {
     violations.push_back(r.model + " wrote NINTEG in MODE " + std::to_string(mode));
   }
 }

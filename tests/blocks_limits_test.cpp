@@ -126,6 +126,43 @@ TEST(BlocksLimits, OutputWindowByBackCalculation) {
   }
 }
 
+TEST(BlocksLimits, PiOutputClampWithConditionalIntegration) {
+  // From STATE = 0.5, STORE = 9 and DSTATE = d: the output y is bounded, the state never is.
+  enum Which { Held, NoElse, LowFirst };
+  struct Row {
+    Which which;
+    float lo, hi, y, d;
+    float out, store, dstate;
+  } rows[] = {
+      {Held, 0.0f, 1.0f, 1.0f, 0.5f, 1.0f, 0.5f, 0.0f}, // at hi: held, outward derivative gone
+      {Held, 0.0f, 1.0f, 1.5f, -0.5f, 1.0f, 0.5f, -0.5f},
+      {Held, 0.0f, 1.0f, 0.0f, -0.5f, 0.0f, 0.5f, 0.0f},
+      {Held, 0.0f, 1.0f, 0.5f, -0.5f, 0.5f, kOldStore, -0.5f}, // inside: nothing written
+      {Held, 1.0f, 0.0f, 0.5f, 0.5f, 0.0f, 0.5f, 0.0f},        // lo > hi: the upper test wins
+      {NoElse, 0.0f, 1.0f, 1.5f, 0.5f, 1.0f, kOldStore, 0.0f},
+      {NoElse, 0.0f, 1.0f, -0.5f, -0.5f, 0.0f, kOldStore, 0.0f},
+      {NoElse, 0.0f, 0.0f, 0.5f, 0.5f, 0.0f, kOldStore, 0.0f}, // both bounds 0: both tests
+      {NoElse, 0.0f, 0.0f, 0.5f, -0.5f, 0.0f, kOldStore, 0.0f},
+      {NoElse, 1.0f, 0.0f, 0.5f, 0.5f, 1.0f, kOldStore, 0.0f}, // lo > hi: the lower wins
+      {LowFirst, -1.0f, 0.0f, -2.0f, -0.5f, -1.0f, kOldStore, 0.0f},
+      {LowFirst, -1.0f, 0.0f, 0.5f, 0.5f, 0.0f, kOldStore, 0.0f},
+      {LowFirst, -1.0f, 0.0f, -0.5f, 0.5f, -0.5f, kOldStore, 0.5f},
+      {LowFirst, 1.0f, 0.0f, 0.5f, 0.5f, 0.0f, kOldStore, 0.0f}, // lo > hi: the upper wins
+  };
+  for (const Row &r : rows) {
+    BlockBench b;
+    b.set(k, 0.5f, kOldStore, r.d);
+    float y = 0.0f;
+    if (r.which == Held) y = clamp_output_held(k, r.y, r.lo, r.hi);
+    if (r.which == NoElse) y = clamp_output_no_else(k, r.y, r.lo, r.hi);
+    if (r.which == LowFirst) y = clamp_output_low_first(k, r.y, r.lo, r.hi);
+    EXPECT_EQ(y, r.out) << r.which << " y " << r.y << " lo " << r.lo;
+    EXPECT_EQ(STATE(k), 0.5f) << r.which << " y " << r.y;
+    EXPECT_EQ(STORE(k), r.store) << r.which << " y " << r.y << " lo " << r.lo;
+    EXPECT_EQ(DSTATE(k), r.dstate) << r.which << " y " << r.y << " lo " << r.lo;
+  }
+}
+
 TEST(BlocksLimits, RateLimitedTracking) {
   // From x = 0.2 with DELT = 0.01.
   enum Variant { Plain, Target, NoUnlimited, TwoDelt, Signed };

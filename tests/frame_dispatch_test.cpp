@@ -12,7 +12,8 @@ std::string records() {
          "101 'USRMDL' 1  'TEST_REFZERO' 5 0 2 3 2 4  0 0  0 0 0 /\n"
          "5 'USRMDL' 1  'TEST_MIDTERM' 5 0 0 3 2 4  0 0 0 /\n" // a second governor: its own machine
          "101 'USRMDL' 1  'TEST_STAB' 3 0 2 3 2 4  0 0  0 0 0 /\n"
-         "7 'USRMSC' 'TEST_PLANT' 512 0 1 6 2 3 0  0 0 0 0 0 0 /\n";
+         "7 'USRMSC' 'TEST_PLANT' 512 0 1 6 2 3 0  0 0 0 0 0 0 /\n"
+         "5 'USRMDL' 1  'TEST_COUNTING' 4 0 2 3 2 4  0 0  0 0 0 /\n";
 }
 
 struct Bench {
@@ -158,4 +159,35 @@ TEST(Dispatch, StateCountTakesLargerValue) {
   NINTEG = 0;
   b.e.call(p, 4);
   EXPECT_EQ(NINTEG, p.K + 1);
+}
+
+TEST(Dispatch, ValuesBelowOneCountTheStatesWhereTheModelSaysSo) {
+  // A value below 1 counts the states like MODE 4 and runs the model's MODE 4 work, in place of
+  // the data check; the off-line return guard still comes first.
+  for (int mode : {0, -1, -100}) {
+    Bench b;
+    b.e.confine = true;
+    Instance &m = b.model("TEST_COUNTING");
+    NINTEG = 0;
+    b.e.call(m, mode);
+    EXPECT_EQ(NINTEG, m.K + 1) << mode;
+    EXPECT_TRUE(b.e.violations.empty()) << b.e.violations[0];
+    EXPECT_EQ(b.last("TEST_COUNTING"), 4.0f) << mode;
+    NINTEG = 0;
+    NUMTRM(2) = 0;
+    b.e.call(m, mode);
+    EXPECT_EQ(NINTEG, 0) << mode;
+    EXPECT_EQ(b.calls("TEST_COUNTING"), 1.0f) << mode;
+  }
+  // Without the flag nothing is counted; MODE 7 is the data check in either model.
+  for (const char *name : {"TEST_OFFLINE", "TEST_COUNTING"}) {
+    for (int mode : {0, 7}) {
+      if (mode == 0 && std::string(name) == "TEST_COUNTING") continue;
+      Bench b;
+      NINTEG = 0;
+      b.e.call(b.model(name), mode);
+      EXPECT_EQ(NINTEG, 0) << name << " " << mode;
+      EXPECT_EQ(b.calls(name), 0.0f) << name << " " << mode;
+    }
+  }
 }

@@ -84,9 +84,26 @@ const Model kStab{"TEST_STAB",
                   nullptr,
                   nullptr};
 
+// An off-line-return exciter whose values below 1 count its states.
+const Model kCounting{"TEST_COUNTING",
+                      4,
+                      {2, 3, 2, 4},
+                      Dispatch::DescriptionsFirst,
+                      Guard::OffLineReturn,
+                      false,
+                      init,
+                      deriv,
+                      output,
+                      count,
+                      nullptr,
+                      nullptr,
+                      nullptr,
+                      true};
+
 } // namespace
 
 ZOV_ROUTINE(TEST_OFFLINE, kOffLine)
+ZOV_ROUTINE(TEST_COUNTING, kCounting)
 ZOV_ROUTINE(TEST_REFZERO, kRefZero)
 ZOV_ROUTINE(TEST_MIDTERM, kMidTerm)
 ZOV_ROUTINE(TEST_PLANT, kPlant)
