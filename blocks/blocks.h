@@ -16,6 +16,7 @@
 // linear.h    lag_init(k, u) / lag(k, u, T, b = Inclusive, f = Full) / lag_out(k)
 //             lag_double(k, u, T)                input and arithmetic in double
 //             first_order_lag(k, u, T)           no bypass
+//             first_order_lag_zero_follows(k, u, T)   no bypass; T == 0: forced to u
 //             floored_2delt(T), floored_delt(T)  max(T, 2*DELT), max(T, DELT)
 //             above_2delt_or_delt(T)             T when T > 2*DELT, else DELT
 //             integrate(k, u, T)                 u/T, 0 when T == 0

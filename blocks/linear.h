@@ -48,6 +48,17 @@ inline float first_order_lag(int k, float u, float T) {
   return STATE(k);
 }
 
+// The same lag where a time constant of exactly 0, which would divide by zero, makes the block
+// follow its input at once: the state is forced to u (full forcing) and the output is u, so a
+// derivative taken from DSTATE(k) is 0. Any other T integrates, however small.
+inline float first_order_lag_zero_follows(int k, float u, float T) {
+  if (T == 0.0f) {
+    force(k, u);
+    return STATE(k);
+  }
+  return first_order_lag(k, u, T);
+}
+
 // ---- Floored time constants (a block with a floored constant is never bypassed) -------------
 
 inline float floored_2delt(float T) {

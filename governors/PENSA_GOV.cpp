@@ -52,16 +52,6 @@ struct Parameters {
         TRATE(s.con(19) == 0.0f ? MBASE(s.MC) : s.con(19)), Fp(s.con(20)) {}
 };
 
-// A first-order lag of the PID derivative filters and the turbine; with T exactly 0 the lag
-// follows its input at once (its state forced, no derivative).
-float filter(const Slot &s, int n, float u, float T) {
-  if (T == 0.0f) {
-    force(s.k(n), u);
-    return s.state(n);
-  }
-  return first_order_lag(s.k(n), u, T);
-}
-
 void initialise(const Slot &s) {
   const Parameters p(s);
   const int mc = s.MC;
@@ -100,7 +90,7 @@ float load_controller(const Slot &s, const Parameters &p) {
   const float eP = GREF(mc) - PELEC(mc) + s.var(vPowerSet) / SBASE + droop;
   integrate(s.k(kPowerPI), eP, p.Ti2);
   const float S2 = clamp_state_strict(s.k(kPowerPI), p.Apmin, p.Apmax);
-  filter(s, kPowerFilter, eP, p.Td2);
+  first_order_lag_zero_follows(s.k(kPowerFilter), eP, p.Td2);
   return derivative_of_lag(s.k(kPowerFilter), p.Kd2) + S2 + sc + p.Kp2 * eP;
 }
 
@@ -110,7 +100,7 @@ float no_load_controller(const Slot &s, const Parameters &p) {
   const float e0 = GREF(mc) - SPEED(mc) + (s.var(vSpeedSet) - 1.0f);
   integrate(s.k(kSpeedPI), e0, p.Ti1);
   const float S0 = clamp_state_strict(s.k(kSpeedPI), p.Apmin, p.Apmax);
-  filter(s, kSpeedFilter, e0, p.Td1);
+  first_order_lag_zero_follows(s.k(kSpeedFilter), e0, p.Td1);
   return derivative_of_lag(s.k(kSpeedFilter), p.Kd1) + S0 + p.Kp1 * e0;
 }
 
@@ -123,7 +113,7 @@ void derivatives(const Slot &s) {
   const float valve = clamp_state_strict(s.k(kValve), p.Gmin, p.Gmax);
 
   // Turbine lag.
-  filter(s, kTurbine, valve, p.Tb);
+  first_order_lag_zero_follows(s.k(kTurbine), valve, p.Tb);
 }
 
 // Mechanical power on the machine base through the loss factor; none with a loss factor of 1.

@@ -109,6 +109,13 @@ TEST(BlocksLinear, LagRecursionAndOutput) {
   b.set(k, 0.5f, 0.5f, 0.0f);
   EXPECT_EQ(first_order_lag(k, u, 0.001f), 0.5f);
   EXPECT_EQ(DSTATE(k), (u - 0.5f) / 0.001f);
+  // Its zero-guarded form integrates alike at any T but 0, where it follows its input at once.
+  b.set(k, 0.5f, 0.5f, kUntouched);
+  EXPECT_EQ(first_order_lag_zero_follows(k, u, 0.001f), 0.5f);
+  EXPECT_EQ(DSTATE(k), (u - 0.5f) / 0.001f);
+  b.set(k, 0.5f, 0.25f, kUntouched);
+  EXPECT_EQ(first_order_lag_zero_follows(k, u, 0.0f), u);
+  expect_cell({u, u, 0.0f}, "zero time constant");
 }
 
 TEST(BlocksLinear, DeltChangeMovesLagAcrossItsBypass) {
