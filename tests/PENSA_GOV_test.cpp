@@ -188,6 +188,8 @@ TEST(PensaGov, StatesAtTheirBoundsAreNotPinned) {
   u.e.step();
   EXPECT_GT(u.dS(2), 0.0f);
   EXPECT_GT(u.S(2), 1.0f);
+  EXPECT_GT(u.dS(4), 0.0f);
+  EXPECT_GT(u.S(4), 1.0f);
   u.e.step();
   EXPECT_EQ(u.S(2), 1.0f);
   EXPECT_EQ(u.dS(2), 0.0f);
@@ -241,6 +243,41 @@ TEST(PensaGov, ZeroDivisorsGiveFiniteResults) {
     w.e.initialise();
     w.e.step();
     EXPECT_EQ(w.cells(), rest) << r.what << ": starts at rest";
+  }
+}
+
+TEST(PensaGov, DataCheckOfTheFirstGainAndTheDivisors) {
+  // The first gain against 2*DELT under its label " TTV =", then every divisor that must not be
+  // 0 and a loss factor of 1, in CON order.
+  const std::string clear = " PENSA_GOV en la barra     101 [PENSA       13.800] máquina 1  no "
+                            "se detectaron parámetros sospechosos.";
+  struct Row {
+    const char *what;
+    Changes changes;
+    std::vector<std::string> lines; // the check lines; none: the all-clear line
+  } rows[] = {
+      {"first gain at 2*DELT", {{Kp1, 0.02f}}, {}},
+      {"first gain below 2*DELT", {{Kp1, 0.015f}}, {" TTV =      0.0150"}},
+      {"zero divisors",
+       {{Ti1, 0.0f}, {Td1, 0.0f}, {DROOP, 0.0f}, {Ti2, 0.0f}, {Td2, 0.0f}, {Tb, 0.0f}},
+       {" Ti1 =      0.0000", " Td1 =      0.0000", " DROOP =      0.0000", " Ti2 =      0.0000",
+        " Td2 =      0.0000", " Tb =      0.0000"}},
+      {"loss factor 1", {{Fp, 1.0f}}, {" Fp =      1.0000"}},
+  };
+  for (const Row &r : rows) {
+    Unit u(data(r.changes));
+    u.e.call(*u.g, 7);
+    if (r.lines.empty()) {
+      EXPECT_EQ(u.out, (std::vector<std::string>{"", clear})) << r.what;
+      continue;
+    }
+    std::vector<std::string> head = {"", "", " BUS    101  MACHINE 1 :"};
+    head.insert(head.end(), r.lines.begin(), r.lines.end());
+    ASSERT_GT(u.out.size(), head.size()) << r.what;
+    EXPECT_EQ(std::vector<std::string>(u.out.begin(), u.out.begin() + head.size()), head) << r.what;
+    EXPECT_EQ(u.out[head.size() + 3], " ** PENSA_GOV **  BUS X-- NAME --X BASEKV MC     ICONS     "
+                                      "     CONS         STATES         VARS")
+        << r.what << ": the report follows";
   }
 }
 

@@ -276,6 +276,71 @@ TEST(Toshiba, NoGainsAndNoAccelerationTimeStayFinite) {
   }
 }
 
+TEST(Toshiba, BoundsAreTakenAtTheirValue) {
+  // The integrator exactly at S3 or at 0, the gate exactly at GMAX or GMIN, each pushed beyond
+  // its bound: the clamp takes it there and clips its derivative (TR bypassed: e = -SPEED).
+  struct Row {
+    const char *what;
+    int state;
+    float at, speed, servo;
+  } rows[] = {
+      {"integrator at the opening limit", 2, 1.0f, -0.01f, 0.0f},
+      {"integrator at 0", 2, 0.0f, 0.01f, 0.0f},
+      {"gate at GMAX", 5, 1.0f, 0.0f, 0.25f},
+      {"gate at GMIN", 5, 0.0f, 0.0f, -0.25f},
+  };
+  for (const Model *m : {&kGBII, &kGOV}) {
+    for (const Row &r : rows) {
+      if (m == &kGOV && r.state == 2) continue; // its integrator bounds move with e
+      Unit u(*m, data(*m, {{TR, 0.02f}}));
+      u.start(0.5f, 0.6f);
+      u.S(r.state) = r.at;
+      u.S(4) = r.servo;
+      SPEED(1) = r.speed;
+      u.e.step();
+      EXPECT_EQ(u.S(r.state), r.at) << m->name << ": " << r.what;
+      EXPECT_EQ(u.dS(r.state), 0.0f) << m->name << ": " << r.what;
+    }
+  }
+}
+
+TEST(Toshiba, DataCheck) {
+  // Every rule fails only beyond 0 (VCL above it), so data all 0 pass; TOSHIBA_GOV's own four
+  // follow the common sixteen.
+  struct Row {
+    const Model *m;
+    const char *what;
+    Changes changes;
+    std::vector<std::string> lines; // the check lines; none: the all-clear line
+  } rows[] = {
+      {&kGBII, "all 0", {}, {}},
+      {&kGOV, "all 0", {}, {}},
+      {&kGBII, "closing speed above 0", {{VCL, 0.01f}}, {" VCL =      0.0100"}},
+      {&kGOV,
+       "own rules",
+       {{TTR, -1.0f}, {bt, -1.0f}, {TD, -1.0f}, {KD, -1.0f}},
+       {" TTR =     -1.0000", " bt =     -1.0000", " TD =     -1.0000", " KD =     -1.0000"}},
+  };
+  for (const Row &r : rows) {
+    std::vector<float> c(static_cast<size_t>(r.m->nc), 0.0f);
+    for (const auto &[n, v] : r.changes) c[static_cast<size_t>(n - 1)] = v;
+    Unit u(*r.m, c);
+    u.e.call(*u.g, 7);
+    if (r.lines.empty()) {
+      const std::string clear = " " + std::string(r.m->name) +
+                                " en la barra     101 [TOSHIBA     13.800] máquina 1  no se "
+                                "detectaron parámetros sospechosos.";
+      EXPECT_EQ(u.out, (std::vector<std::string>{"", clear})) << r.m->name << ": " << r.what;
+      continue;
+    }
+    std::vector<std::string> head = {"", "", " BUS    101  MACHINE 1 :"};
+    head.insert(head.end(), r.lines.begin(), r.lines.end());
+    ASSERT_GT(u.out.size(), head.size()) << r.what;
+    EXPECT_EQ(std::vector<std::string>(u.out.begin(), u.out.begin() + head.size()), head)
+        << r.m->name << ": " << r.what;
+  }
+}
+
 TEST(Toshiba, RecordsReadBack) {
   for (const Model *m : {&kGBII, &kGOV}) {
     Unit u(*m, data(*m), 1);
