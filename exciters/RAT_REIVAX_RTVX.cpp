@@ -297,12 +297,12 @@ void derivative(const Slot &s) {
 
   // Regulator: the reference within its limits (never written back), the stabilizer signal, the
   // voltage with its reactive droop and the limiter signals, through the gain and the lead-lag,
-  // which runs only with a positive lag T2V and otherwise passes its input.
+  // which passes its input when its lag T2V is 0 or negative.
   const float u =
       ((((clamp_high_wins(VREF(mc), p.VRMIN, p.VRMAX) + VOTHSG(mc)) - Vm) - Ix * p.KCR) +
        s.var(vOel) + s.var(vStator) + s.var(vUnder) + s.var(vVoltsHz)) *
       p.KAV;
-  const float y = lead_lag(s.k(kLeadLag), u, p.T1V, p.T2V, LeadLagBypass::UnlessPositive);
+  const float y = lead_lag(s.k(kLeadLag), u, p.T1V, p.T2V, LeadLagBypass::NonPositive);
 
   // Output gate, with the negative field current floor on the filtered field current, and the
   // bridge.

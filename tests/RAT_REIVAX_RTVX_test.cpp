@@ -208,8 +208,8 @@ TEST(RatReivaxRtvx, ReferenceBeyondItsLimitsAndTheStabilizerSignal) {
 }
 
 TEST(RatReivaxRtvx, LeadLagWithoutLagPassesItsInput) {
-  // T2V <= 0, or without a value: y = u, the state forced to u without its derivative written.
-  for (float T2V : {0.0f, -1.0f, std::nanf("")}) {
+  // T2V <= 0: y = u, the state forced to u without its derivative written.
+  for (float T2V : {0.0f, -1.0f}) {
     Data d;
     Bench b(d);
     b.e.initialise();
@@ -222,6 +222,14 @@ TEST(RatReivaxRtvx, LeadLagWithoutLagPassesItsInput) {
     EXPECT_EQ(b.dS(sLeadLag), 7.0f) << T2V;
     EXPECT_EQ(b.S(sBridge), 2.0f * u) << T2V;
   }
+  // A T2V without a value is not 0 or negative: the lead-lag runs and writes its derivative.
+  Data d;
+  Bench b(d);
+  b.e.initialise();
+  b.C(cT2V) = std::nanf("");
+  b.dS(sLeadLag) = 7.0f;
+  b.call(2);
+  EXPECT_NE(b.dS(sLeadLag), 7.0f);
 }
 
 // ---- Output gate and bridge ---------------------------------------------------------------------
