@@ -216,8 +216,9 @@ float oexcl_signal(const Slot &s, const Params &p, float Iref) {
   return s.state(kOexclSet) + p.GIE2 * (Iref - s.state(kField));
 }
 
-// The timed over-excitation limiter. A release clears the timer, so that a new excess waits
-// TMPIE1 again, also after a start with the limiter active.
+// The timed over-excitation limiter. The timer is reset when it elapses; a release leaves it as it
+// is, so that a unit started active (its timer preset two delays back) re-activates at once on a
+// new excess in the step after a release.
 float over_excitation_limiter(const Slot &s, const Params &p) {
   int &active = s.inticn(fOexcl), &over = s.inticn(fOexclOver);
   float &timer = s.var(vOexclTimer);
@@ -225,10 +226,7 @@ float over_excitation_limiter(const Slot &s, const Params &p) {
   flag_set_then_clear(over, excess > 0.0f, excess < p.HYS);
 
   if (!oexcl_on(s)) {
-    if (active == 1) {
-      timer = kTimerOff;
-      announce(s, active, 0, " OEXCL ");
-    }
+    if (active == 1) announce(s, active, 0, " OEXCL ");
     return kOexclIdle;
   }
   if (active == 0) {
@@ -239,7 +237,6 @@ float over_excitation_limiter(const Slot &s, const Params &p) {
     return oexcl_signal(s, p, p.IFN1);
   }
   if (over != 0) return oexcl_signal(s, p, p.IFN1);
-  timer = kTimerOff;
   announce(s, active, 0, " OEXCL ");
   return oexcl_signal(s, p, p.IFP);
 }

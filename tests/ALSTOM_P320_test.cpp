@@ -362,34 +362,42 @@ TEST(AlstomP320, TimedOverExcitationAfterTmpie1AndReleaseBelowTheHysteresis) {
   EXPECT_EQ(b.messages, want);
 }
 
-TEST(AlstomP320, OverExcitationStartedActiveWaitsTmpie1AfterARelease) {
-  // A unit above IFN1 starts with the limiter active. Released, a new excess in the very next step
-  // waits TMPIE1 like any other (the start's preset timer does not survive the release).
+TEST(AlstomP320, OverExcitationStartedActiveKeepsItsPresetTimer) {
+  // A unit above IFN1 starts with the limiter active and its timer preset to TIME - 2*TMPIE1.
+  // The preset outlives a release: a new excess in the very next step re-activates at once.
   Data d;
   d.icon[iOEXCL] = 1;
-  Bench b(d);
+  {
+    Bench b(d);
+    XADIFD(1) = 2.5f;
+    b.e.initialise();
+    EXPECT_EQ(b.F(fOexcl), 1);
+    EXPECT_EQ(b.V(vOexcl), 1.0f + 0.5f * (2.0f - 2.5f));
+    EXPECT_EQ(b.V(vOexclTimer), (0.0f - 1.0f) - 1.0f);
+    b.step_to(0.5f);
+    XADIFD(1) = 1.9f;
+    b.e.step(); // the measured field current falls below IFN1 + HYS
+    XADIFD(1) = 2.5f;
+    b.e.step(); // released, while the current is back above IFN1
+    EXPECT_EQ(b.F(fOexcl), 0);
+    EXPECT_EQ(b.V(vOexclTimer), (0.0f - 1.0f) - 1.0f);
+    b.e.step(); // the over-threshold flag again in the very next step
+    EXPECT_EQ(b.F(fOexcl), 1);
+    EXPECT_EQ(b.V(vOexclTimer), 9999.0f);
+    const std::vector<std::string> want = {event("OEXCL desactivado", "  0.508"),
+                                           event("OEXCL activado", "  0.516")};
+    EXPECT_EQ(b.messages, want);
+  }
+  // Switched off while active: released with its message, the signal inactive, the timer kept.
+  Bench c(d);
   XADIFD(1) = 2.5f;
-  b.e.initialise();
-  EXPECT_EQ(b.F(fOexcl), 1);
-  EXPECT_EQ(b.V(vOexcl), 1.0f + 0.5f * (2.0f - 2.5f));
-  EXPECT_EQ(b.V(vOexclTimer), (0.0f - 1.0f) - 1.0f);
-  b.step_to(0.5f);
-  XADIFD(1) = 1.9f;
-  b.steps(2); // released in the second step
-  EXPECT_EQ(b.F(fOexcl), 0);
-  XADIFD(1) = 2.5f;
-  b.steps(2); // the over-threshold flag again in the very next step
-  EXPECT_EQ(b.F(fOexcl), 0);
-  b.step_to(2.0f);
-  const std::vector<std::string> want = {event("OEXCL desactivado", "  0.508"),
-                                         event("OEXCL activado", "  1.523")};
-  EXPECT_EQ(b.messages, want);
-  // Switched off while active: released with its message, the signal inactive.
-  b.I(iOEXCL) = 0;
-  b.e.step();
-  EXPECT_EQ(b.F(fOexcl), 0);
-  EXPECT_EQ(b.V(vOexcl), 9999.0f);
-  EXPECT_EQ(b.messages.back(), event("OEXCL desactivado", "  2.000"));
+  c.e.initialise();
+  c.I(iOEXCL) = 0;
+  c.e.step();
+  EXPECT_EQ(c.F(fOexcl), 0);
+  EXPECT_EQ(c.V(vOexcl), 9999.0f);
+  EXPECT_EQ(c.V(vOexclTimer), (0.0f - 1.0f) - 1.0f);
+  EXPECT_EQ(c.messages.back(), event("OEXCL desactivado", "  0.000"));
 }
 
 TEST(AlstomP320, UnderExcitationOnItsCurve) {
