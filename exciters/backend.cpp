@@ -166,8 +166,10 @@ void output(const BackEnd &b, int mc) {
   if (b.stage == Stage::Static) {
     const float VE = source_voltage(terminal_phasors(mc), b.source);
     const float FEX = loading_factor(b.KC, XADIFD(mc), VE);
-    const float IFB = b.KB * XADIFD(mc);
-    const float VR = clamp_low_wins(STATE(b.kVR), field_current_floor(b.VRmin, IFB), b.VRmax);
+    const float floor = b.output_floor == BackEnd::OutputFloor::GainFirst
+                            ? fmax2(b.VRmin, (-100.0f * b.KB) * XADIFD(mc))
+                            : field_current_floor(b.VRmin, b.KB * XADIFD(mc));
+    const float VR = clamp_low_wins(STATE(b.kVR), floor, b.VRmax);
     EFD(mc) = FEX * VE * VR;
     return;
   }

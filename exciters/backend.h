@@ -83,6 +83,10 @@ struct BackEnd {
   int kVR = 0; // state index of the regulator output VR
   int kVE = 0; // state index of the main-exciter voltage VE (brushless)
   int kIF = 0; // state index of the field-current measurement
+  // How the static output step forms its negative field current floor: -100*IFB on the feedback
+  // IFB = KB*XADIFD, as the derivative step does, or (-100*KB)*XADIFD, the gain first.
+  enum class OutputFloor { OnFeedback, GainFirst };
+  OutputFloor output_floor = OutputFloor::OnFeedback;
 };
 
 // Initialisation failures the exciter reports in its own name.
