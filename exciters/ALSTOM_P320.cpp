@@ -167,6 +167,7 @@ exciter::BackEnd back_end(const Slot &s, const Params &p) {
   b.kVR = s.k(kVR);
   b.kVE = s.k(kVE);
   b.kIF = s.k(kField);
+  b.output_floor = exciter::BackEnd::OutputFloor::GainFirst; // (-100*KB)*XADIFD in MODE 3
   return b;
 }
 

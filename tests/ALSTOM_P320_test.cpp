@@ -236,6 +236,21 @@ TEST(AlstomP320, ReferenceStepThroughGainAndPositiveFeedback) {
   EXPECT_NEAR(b.V(vInput), 1.8f + 10.0f * 0.2f, 1e-5f);
 }
 
+TEST(AlstomP320, OutputStepFloorFormedGainFirst) {
+  // The static output step holds VR at max(VRMIN, -100*KB*XADIFD), formed (-100*KB)*XADIFD: with
+  // KB 1.3 and XADIFD 0.013 it is -1.69000006, where -100*(KB*XADIFD) is -1.68999994. VE = FEX =
+  // 1, so EFD is VR itself.
+  Data d;
+  d.con[cKB] = 1.3f;
+  Bench b(d);
+  b.e.initialise();
+  XADIFD(1) = 0.013f;
+  b.S(sVR) = -4.0f;
+  b.call(3);
+  EXPECT_EQ(EFD(1), (-100.0f * 1.3f) * 0.013f);
+  EXPECT_EQ(EFD(1), -1.69000006f);
+}
+
 // ---- Stabilizer enable --------------------------------------------------------------------------
 
 TEST(AlstomP320, StabilizerEnabledByPowerAfterTpssoff) {
