@@ -117,6 +117,7 @@ exciter::BackEnd back_end(const Slot &s, const Params &p) {
   b.kVR = s.k(kVR);
   b.kVE = s.k(kVE);
   b.kIF = s.k(kField);
+  b.output_floor = exciter::BackEnd::OutputFloor::GainFirst; // (-100*KB)*XADIFD in MODE 3
   return b;
 }
 
@@ -231,8 +232,9 @@ void initialise(const Slot &s) {
   const Params p = load(s);
   const int mc = s.MC;
 
-  // The VPFL enable on the machine-base power, as the derivative step tests it.
-  const int vpfl_sw = vpfl_enable(s, machine_p(mc));
+  // The VPFL enable on the active power as the engine holds it (system base, unfiltered); the
+  // derivative step tests the measured machine-base power.
+  const int vpfl_sw = vpfl_enable(s, PELEC(mc));
 
   // Back end: VE (brushless), the field-current measurement x7 and VR0.
   const exciter::InitResult r = exciter::initialise(back_end(s, p), mc);

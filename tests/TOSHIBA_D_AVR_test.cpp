@@ -265,6 +265,13 @@ TEST(ToshibaDAvr, OutputStepFloorAboveVrmaxWins) {
   EXPECT_EQ(EFD(1), 5.0f);
   b.call(3);
   EXPECT_FLOAT_EQ(EFD(1), 6.0f);
+  // The output step's floor is formed (-100*KB)*XADIFD: -1.69000006 with KB 1.3 and XADIFD
+  // 0.013, where -100*(KB*XADIFD) is -1.68999994 (VE = FEX = 1, EFD is VR itself).
+  b.C(21) = 1.3f;
+  XADIFD(1) = 0.013f;
+  b.S(x2) = -4.0f;
+  b.call(3);
+  EXPECT_EQ(EFD(1), -1.69000006f);
 }
 
 // ---- Latched timer limiters ---------------------------------------------------------------------
@@ -364,20 +371,22 @@ TEST(ToshibaDAvr, VpflAtNoLoadOnlyAndDroppedWhenLoadIsPickedUp) {
   }
 }
 
-TEST(ToshibaDAvr, VpflEnableAtTheStartOnTheMachineBase) {
-  // 0.8 MW on a 50 MVA unit is 0.008 pu of the system base but 0.016 of the machine base: the
-  // VPFL is disabled at the start as in the first derivative step, which tests the machine-base
-  // power. A unit started in overflux at no load starts active.
+TEST(ToshibaDAvr, VpflEnableAtTheStartOnTheSystemBase) {
+  // The start tests PELEC as the engine holds it (system base), the derivative step the measured
+  // machine-base power: 0.8 MW on a 50 MVA unit is 0.008 pu of the system base but 0.016 of the
+  // machine base. A unit started in overflux starts with its VPFL active on either unit; on the
+  // 50 MVA unit the first step finds the VPFL disabled and starts its off timer.
   for (float mbase : {50.0f, 100.0f}) {
     Data d;
     d.icon[iVPFL] = 1;
     Bench b(d, 0.8f, mbase);
     ECOMP(1) = 1.25f;
     b.e.initialise();
-    const int want = mbase > 60.0f ? 1 : 0;
-    EXPECT_EQ(b.F(fVpflActive), want) << mbase;
+    EXPECT_EQ(b.F(fVpflActive), 1) << mbase;
+    const float t0 = TIME;
     b.e.step();
-    EXPECT_EQ(b.F(fVpflActive), want) << mbase;
+    EXPECT_EQ(b.F(fVpflActive), 1) << mbase;
+    EXPECT_EQ(b.V(vVpflOff), mbase < 60.0f ? t0 : 9999.0f) << mbase;
   }
 }
 
