@@ -14,8 +14,7 @@
 //
 // VARs: V0 speed reference, V1 power reference [MW], V2 opening set-point, V3 plant gate GC,
 // V4 previous gate-regulator error, V5 previous servo-valve error.
-#include "blocks/blocks.h"
-#include "frame/model.h"
+#include "governors/andritz_gov2.h"
 #include "frame/texts.h"
 
 namespace zov::models {
@@ -25,74 +24,23 @@ extern const Model ANDRITZ_GOV2;
 namespace {
 
 using namespace zov;
+using namespace zov::models::andritz_gov2;
 
-// Slot layout.
-constexpr int S0 = 0, S1 = 1, S2 = 2, S3 = 3, S4 = 4, S5 = 5, S6 = 6, S7 = 7, S8 = 8, S9 = 9;
-constexpr int V0 = 0, V1 = 1, V2 = 2, V3 = 3, V4 = 4, V5 = 5;
-constexpr int kModo = 0;                        // ICON(M)
-constexpr int kLinCurve = 14, kLinPoints = 10;  // LX0, LY0, ... from CON 15
-constexpr int kGateCurve = 44, kGatePoints = 6; // G0, GC0, ... from CON 45
-constexpr float kDerivativeFilter = 0.09f;      // s
-
-// The parameters and the values in use, read at the start of each operation.
-struct Params {
-  const float TR, RPREF, TP, BMP, KPP, TNP, BP, TMF, BMF, KPN, TIN, TDN, RGCMD, RGREF;
-  const float APMAX, APMIN, KPG, TDG, KPSV, TDSV, VOP, VCL, GMAX, GMIN;
-  const Curve lin;  // LX_i, LY_i
-  const Curve gate; // G_i, GC_i
-  const int modo;
-
-  explicit Params(const Slot &s)
-      : TR(s.con(0) == 0.0f ? MBASE(s.MC) : s.con(0)), RPREF(s.con(1)), TP(s.con(2)), BMP(s.con(3)),
-        KPP(s.con(4)), TNP(s.con(5)), BP(s.con(6)), TMF(s.con(7)), BMF(s.con(8)), KPN(s.con(9)),
-        TIN(s.con(10)), TDN(s.con(11)), RGCMD(s.con(12)), RGREF(s.con(13)),
-        // The opening limiter closes the gate while the machine is off line.
-        APMAX(NUMTRM(s.MC) < 0 ? 0.0f : s.con(34)), APMIN(s.con(35)), KPG(s.con(36)),
-        TDG(s.con(37)), KPSV(s.con(38)), TDSV(s.con(39)), VOP(s.con(40)), VCL(s.con(41)),
-        GMAX(s.con(42)), GMIN(s.con(43)), lin(pairs(&s.con(kLinCurve))),
-        gate(pairs(&s.con(kGateCurve))), modo(s.icon(kModo)) {}
-
-  float linearised(float x) const { return origin_table(lin, kLinPoints, x, 0.0f, lin.Y(1)); }
-  float linearised_inverse(float y) const {
-    return origin_table(inverse(lin), kLinPoints, y, 0.0f, lin.X(1));
-  }
-  float gc(float g) const { return origin_table(gate, kGatePoints, g, GMIN, gate.Y(1)); }
-  float g_of_gc(float gc) const {
-    return origin_table(inverse(gate), kGatePoints, gc, 0.0f, GMIN, OriginSegment::ProductFirst);
-  }
-};
-
-// Electrical power in MW, and whether the unit delivers power.
-float power_mw(const Slot &s) { return SBASE * PELEC(s.MC); }
+// Whether the unit delivers power.
 bool delivering(const Slot &s) { return PELEC(s.MC) >= 0.001f; }
 
 // ---- MODE 1 -------------------------------------------------------------------------------
 
 void initialise(const Slot &s) {
-  const Params p(s);
+  const Common p(s);
 
   // Servo gate from the plant's preset gate, and the opening reference that gives it.
-  const float G = p.g_of_gc(s.var(V3));
-  s.state(S9) = G;
-  s.state(S8) = 0.0f;
-  s.var(V4) = 0.0f;
-  s.var(V5) = 0.0f;
+  const float G = start_gate(s, p);
   const float R = delivering(s) ? p.linearised_inverse(G) : G;
-
-  s.state(S7) = R;
-  s.state(S0) = 1.0f + SPEED(s.MC);
-  s.state(S2) = 0.0f;
-  s.state(S3) = power_mw(s);
-  s.var(V2) = R;
+  start_chain(s, R);
 
   if (delivering(s)) {
-    // Loaded: the command holds R, the speed PID output is 0.
-    s.state(S5) = R;
-    s.state(S6) = R;
-    s.state(S4) = power_mw(s) / p.TR;
-    s.state(S1) = 0.0f;
-    s.var(V1) = power_mw(s);
-    s.var(V0) = 1.0f;
+    start_loaded(s, p, R);
   } else {
     // No load: the speed mode for the rest of the run, the speed PID output holding R.
     s.icon(kModo) = 2;
@@ -108,7 +56,7 @@ void initialise(const Slot &s) {
 // ---- MODE 2 -------------------------------------------------------------------------------
 
 void derivative(const Slot &s) {
-  const Params p(s);
+  const Common p(s);
 
   // Measured speed through its deadband.
   const float w = lag(s.k(S0), 1.0f + SPEED(s.MC), p.TMF);
@@ -134,10 +82,8 @@ void derivative(const Slot &s) {
        ((p.TDN / kDerivativeFilter + 1.0f) * p.KPN) * (s.var(V0) - n)) /
       (((p.BP * p.KPN) / 100.0f + 1.0f) + ((p.BP * p.KPN * p.TDN) / 100.0f) / kDerivativeFilter);
 
-  // Power measurement, power reference ramp and the power error with the PID output.
-  const float Pm = lag(s.k(S3), power_mw(s), p.TP);
-  track(s.k(S4), s.var(V1) / p.TR, p.RPREF);
-  const float ep = deadband((s.state(S4) - Pm / p.TR) + y, p.BMP);
+  // The power error with the PID output.
+  const float ep = power_error(s, p, y);
 
   // Power PI, without bounds; held at 0 without an integral time.
   if (!bypassed(p.TNP))
@@ -155,25 +101,13 @@ void derivative(const Slot &s) {
   const float S6v = s.state(S6);
   track_error(s.k(S7), (S6v - s.state(S7)) + y, p.RGREF, y + S6v);
 
-  // Linearised opening while the unit delivers power.
-  const float a = delivering(s) ? p.linearised(s.state(S7)) : s.state(S7);
-
-  // Gate rate limits and bounds, opening limiter, two-stage servo.
-  s.dstate(S9) = clamp_low_wins(s.state(S8), p.VCL, p.VOP);
-  const float G = clamp_state(s.k(S9), p.GMIN, p.GMAX);
-  const float limited = clamp_low_wins(a, p.APMIN, p.APMAX);
-  two_stage_servo(s.k(S8), s.var(V4), s.var(V5), limited - G, p.KPG, p.TDG, p.KPSV, p.TDSV);
-
-  // The plant gate, handed to the hydraulic plant model.
-  s.var(V3) = p.gc(G);
+  // Linearised opening while the unit delivers power, then the gate.
+  gate_stage(s, p, delivering(s) ? p.linearised(s.state(S7)) : s.state(S7));
 }
 
 // ---- MODE 3 -------------------------------------------------------------------------------
 
-void output(const Slot &s) {
-  const Params p(s);
-  s.var(V3) = p.gc(s.state(S9));
-}
+void output(const Slot &s) { output_gate(s, Common(s)); }
 
 // ---- Texts --------------------------------------------------------------------------------
 

@@ -18,9 +18,8 @@
 // VARs: V0 speed reference, V1 power reference [MW], V2 opening set-point of the opening mode,
 // V3 plant gate GC, V4 previous gate-regulator error, V5 previous servo-valve error, V6 notch 1
 // output, V7 filtered speed.
-#include "blocks/blocks.h"
-#include "frame/model.h"
 #include "frame/texts.h"
+#include "governors/andritz_gov2.h"
 
 namespace zov::models {
 extern const Model ANDRITZ_GOV2_FN;
@@ -29,50 +28,23 @@ extern const Model ANDRITZ_GOV2_FN;
 namespace {
 
 using namespace zov;
+using namespace zov::models::andritz_gov2;
 
-// Slot layout.
-constexpr int S0 = 0, S1 = 1, S2 = 2, S3 = 3, S4 = 4, S5 = 5, S6 = 6, S7 = 7, S8 = 8, S9 = 9;
+// The notch filters' states and cells, after the common chain's.
 constexpr int S10 = 10, S11 = 11, S12 = 12, S13 = 13;
-constexpr int V0 = 0, V1 = 1, V2 = 2, V3 = 3, V4 = 4, V5 = 5, V6 = 6, V7 = 7;
-constexpr int kModo = 0, kNotch = 1;            // ICON(M+n)
-constexpr int kLinCurve = 18, kLinPoints = 10;  // LX0, LY0, ... from CON(J+18)
-constexpr int kGateCurve = 48, kGatePoints = 6; // G0, GC0, ... from CON(J+48)
-constexpr float kDerivativeFilter = 0.09f;      // s
+constexpr int V6 = 6, V7 = 7;
+constexpr int kNotch = 1;     // ICON(M+1)
+constexpr int kNotchCons = 4; // W01^2, WB1, W02^2, WB2 after TMF
 
 // The parameters and the values in use, read at the start of each operation.
-struct Params {
-  const float TR, RPREF, TP, BMP, KPP, TNP, BP, TMF, W01, WB1, W02, WB2, BMF, KPN, TIN, TDN;
-  const float RGCMD, RGREF, APMAX, APMIN, KPG, TDG, KPSV, TDSV, VOP, VCL, GMAX, GMIN;
-  const Curve lin;  // LX_i, LY_i
-  const Curve gate; // G_i, GC_i
-  const int modo, notch;
+struct Params : Common {
+  const float W01, WB1, W02, WB2;
+  const int notch;
 
   explicit Params(const Slot &s)
-      : TR(s.con(0) == 0.0f ? MBASE(s.MC) : s.con(0)), RPREF(s.con(1)), TP(s.con(2)), BMP(s.con(3)),
-        KPP(s.con(4)), TNP(s.con(5)), BP(s.con(6)), TMF(s.con(7)), W01(s.con(8)), WB1(s.con(9)),
-        W02(s.con(10)), WB2(s.con(11)), BMF(s.con(12)), KPN(s.con(13)), TIN(s.con(14)),
-        TDN(s.con(15)), RGCMD(s.con(16)), RGREF(s.con(17)),
-        // The opening limiter closes the gate while the machine is off line.
-        APMAX(NUMTRM(s.MC) < 0 ? 0.0f : s.con(38)), APMIN(s.con(39)), KPG(s.con(40)),
-        TDG(s.con(41)), KPSV(s.con(42)), TDSV(s.con(43)), VOP(s.con(44)), VCL(s.con(45)),
-        GMAX(s.con(46)), GMIN(s.con(47)), lin(pairs(&s.con(kLinCurve))),
-        gate(pairs(&s.con(kGateCurve))), modo(s.icon(kModo)), notch(s.icon(kNotch)) {}
-
-  // Opening command of an opening reference, and the reference of an opening command.
-  float linearised(float ey) const { return origin_table(lin, kLinPoints, ey, 0.0f, lin.Y(1)); }
-  float linearised_inverse(float g) const {
-    return origin_table(inverse(lin), kLinPoints, g, 0.0f, lin.X(1));
-  }
-  // Plant gate of a servo gate: the first segment from the origin down to GMIN; and the servo
-  // gate of a plant gate, GMIN outside the curve.
-  float gc(float g) const { return origin_table(gate, kGatePoints, g, GMIN, gate.Y(1)); }
-  float g_of_gc(float gc) const {
-    return origin_table(inverse(gate), kGatePoints, gc, 0.0f, GMIN, OriginSegment::ProductFirst);
-  }
+      : Common(s, kNotchCons), W01(s.con(8)), WB1(s.con(9)), W02(s.con(10)), WB2(s.con(11)),
+        notch(s.icon(kNotch)) {}
 };
-
-// Electrical power in MW.
-float power_mw(const Slot &s) { return SBASE * PELEC(s.MC); }
 
 // ---- MODE 1 -------------------------------------------------------------------------------
 
@@ -80,23 +52,14 @@ void initialise(const Slot &s) {
   const Params p(s);
 
   // Servo gate from the plant's preset gate, and the opening reference that gives it.
-  const float G0 = p.g_of_gc(s.var(V3));
-  s.state(S9) = G0;
-  s.state(S8) = 0.0f;
-  s.var(V4) = 0.0f;
-  s.var(V5) = 0.0f;
+  const float G0 = start_gate(s, p);
   const float Ey0 = p.linearised_inverse(G0);
-
-  s.state(S7) = Ey0;
-  s.state(S0) = 1.0f + SPEED(s.MC);
+  start_chain(s, Ey0);
   // Both notch filters in steady state at unit speed, whether they are switched on or not.
   notch_init(s.k(S10), s.k(S11), 1.0f, p.W01);
   notch_init(s.k(S12), s.k(S13), 1.0f, p.W02);
   s.var(V6) = 1.0f;
   s.var(V7) = 1.0f;
-  s.state(S2) = 0.0f;
-  s.state(S3) = power_mw(s);
-  s.var(V2) = Ey0;
 
   if (PELEC(s.MC) < 0.001f || p.modo == 2) {
     // No load (or the speed mode): the speed PID alone holds the opening at Ey0, its integral
@@ -108,13 +71,7 @@ void initialise(const Slot &s) {
     s.state(S1) = Ey0;
     s.var(V0) = 1.0f + (Ey0 * p.BP) / 100.0f;
   } else {
-    // Loaded: the P-G command holds Ey0, the speed PID output is 0.
-    s.state(S5) = Ey0;
-    s.state(S6) = Ey0;
-    s.state(S4) = power_mw(s) / p.TR;
-    s.var(V1) = power_mw(s);
-    s.state(S1) = 0.0f;
-    s.var(V0) = 1.0f;
+    start_loaded(s, p, Ey0);
   }
 }
 
@@ -150,10 +107,8 @@ void derivative(const Slot &s) {
       ((S1v - lead) + (p.KPN * (1.0f + p.TDN / kDerivativeFilter)) * e) /
       ((1.0f + (p.BP * p.KPN) / 100.0f) + (((p.BP * p.KPN) * p.TDN) / 100.0f) / kDerivativeFilter);
 
-  // Power measurement, power reference ramp and the power error biased by the PID output.
-  const float Pm = lag(s.k(S3), power_mw(s), p.TP);
-  track(s.k(S4), s.var(V1) / p.TR, p.RPREF);
-  const float pe = deadband((s.state(S4) - Pm / p.TR) + y, p.BMP);
+  // The power error biased by the PID output.
+  const float pe = power_error(s, p, y);
 
   // Power PI, without limits; held at 0 without an integral time.
   if (bypassed(p.TNP))
@@ -170,25 +125,13 @@ void derivative(const Slot &s) {
   track(s.k(S6), c, p.RGCMD);
   track(s.k(S7), s.state(S6) + y, p.RGREF);
 
-  // Linearised opening command.
-  const float LY = p.linearised(s.state(S7));
-
-  // Gate rate limits and bounds, opening limiter, two-stage servo.
-  s.dstate(S9) = clamp_low_wins(s.state(S8), p.VCL, p.VOP);
-  const float G = clamp_state(s.k(S9), p.GMIN, p.GMAX);
-  const float a = clamp_low_wins(LY, p.APMIN, p.APMAX);
-  two_stage_servo(s.k(S8), s.var(V4), s.var(V5), a - G, p.KPG, p.TDG, p.KPSV, p.TDSV);
-
-  // The plant gate, handed to the hydraulic plant model.
-  s.var(V3) = p.gc(G);
+  // Linearised opening command, then the gate.
+  gate_stage(s, p, p.linearised(s.state(S7)));
 }
 
 // ---- MODE 3 -------------------------------------------------------------------------------
 
-void output(const Slot &s) {
-  const Params p(s);
-  s.var(V3) = p.gc(s.state(S9));
-}
+void output(const Slot &s) { output_gate(s, Params(s)); }
 
 // ---- Texts --------------------------------------------------------------------------------
 
