@@ -221,8 +221,9 @@ private:
   void call_routine(Instance &inst, int mode, Routine routine);
   void step_midterm();
   void call_entries();
-  std::vector<bool> events_passed_; // the events a mid-term run has paused for
-  std::vector<Routine> entries_;    // by instance: its model's output entry, or null
+  std::vector<bool> events_passed_;    // the events a mid-term run has paused for
+  std::vector<bool> clearings_passed_; // the fault clearings it has paused for
+  std::vector<Routine> entries_;       // by instance: its model's output entry, or null
   // Refuses a record that does not fit its model (see load).
   static void check_records(const Case &c, const std::vector<Routine> &routines);
   // Lays the records out with their bound routines, unchecked.
