@@ -347,6 +347,7 @@ void Engine::layout(const Case &c, const std::vector<Routine> &routines) {
   DLTOLD = 0.0f;
   INSITR = case_.insitr;
   events_passed_.assign(case_.events.size(), false);
+  clearings_passed_.assign(case_.events.size(), false);
 
   const size_t nm = case_.machines.size(), nb = case_.buses.size();
   for (auto *v : {&s.efd, &s.eterm, &s.ecomp, &s.xadifd, &s.vref, &s.vothsg, &s.voel, &s.vuel,
@@ -748,15 +749,27 @@ void Engine::step() {
 // rest of the step (the models average their inputs with the kept ones). Then the step itself:
 // the machines' derivatives, the derivative step, STATE += DELT*DSTATE up to NINTEG (STORE is the
 // models' own in a mid-term run), TIME, the machines, the output step and the output entries.
+// The events of the network are due as the network takes them, at the step's own DELT (the new
+// one after a change of time step), a fault's clearing included.
 void Engine::step_midterm() {
   bool pause = false;
   float new_step = 0.0f;
   for (size_t i = 0; i < case_.events.size(); ++i) {
     const Event &ev = case_.events[i];
-    if (events_passed_[i] || !(ev.time < TIME + 0.5f * DELT)) continue;
+    if (ev.kind != Event::TimeStep || events_passed_[i] || !(ev.time < TIME + 0.5f * DELT))
+      continue;
     events_passed_[i] = true;
     pause = true;
-    if (ev.kind == Event::TimeStep) new_step = ev.value;
+    new_step = ev.value;
+  }
+  const float step = new_step > 0.0f ? new_step : DELT;
+  for (size_t i = 0; i < case_.events.size(); ++i) {
+    const Event &ev = case_.events[i];
+    if (ev.kind == Event::TimeStep) continue;
+    if (!events_passed_[i] && ev.time < TIME + 0.5f * step) pause = events_passed_[i] = true;
+    if (ev.kind == Event::Fault && !clearings_passed_[i] &&
+        ev.time + ev.duration < TIME + 0.5f * step)
+      pause = clearings_passed_[i] = true;
   }
   if (pause) {
     KPAUSE = 1;

@@ -31,8 +31,9 @@ struct Bus {
   std::string name; // up to 12 characters (CP1252 bytes)
   float basekv = 0; // kV
   int code = 2;     // bus type code
-  // The voltage and frequency deviation of a bus without a dynamic machine (the models read them
-  // through VOLT_P and BSFREQ); a dynamic machine's terminal bus takes the machine's instead.
+  // The voltage and frequency deviation of a bus without a machine (the models read them through
+  // VOLT_P and BSFREQ); a machine's terminal bus takes the machine's voltage instead, and a
+  // dynamic machine's its frequency too.
   float v = 0;     // pu
   float angle = 0; // degrees
   float f = 0;     // frequency deviation, pu
@@ -221,8 +222,9 @@ private:
   void call_routine(Instance &inst, int mode, Routine routine);
   void step_midterm();
   void call_entries();
-  std::vector<bool> events_passed_; // the events a mid-term run has paused for
-  std::vector<Routine> entries_;    // by instance: its model's output entry, or null
+  std::vector<bool> events_passed_;    // the events a mid-term run has paused for
+  std::vector<bool> clearings_passed_; // the fault clearings it has paused for
+  std::vector<Routine> entries_;       // by instance: its model's output entry, or null
   // Refuses a record that does not fit its model (see load).
   static void check_records(const Case &c, const std::vector<Routine> &routines);
   // Lays the records out with their bound routines, unchecked.

@@ -81,10 +81,18 @@ std::string fmt(float v) {
 // where half of it exceeds a step, TIME + DELT == TIME and the run would go on with TIME frozen;
 // before that, the rounded steps drift from DELT. A run is refused when TIME, stepped exactly as
 // the run steps it, stops short of the end time or takes a step that is not DELT to within half
-// a step: then TIME no longer counts the steps.
-void check_time_reaches(float dt, float end) {
+// a step: then TIME no longer counts the steps. A mid-term run's changes of time step (`delt`
+// events) are taken where the run takes them.
+void check_time_reaches(float dt, float end, const std::vector<Event> &steps = {}) {
   float t = 0.0f;
+  std::vector<bool> taken_step(steps.size(), false);
+  bool changed = false;
   while (t + 0.5f * dt < end) {
+    for (size_t i = 0; i < steps.size(); ++i)
+      if (steps[i].kind == Event::TimeStep && !taken_step[i] && steps[i].time < t + 0.5f * dt) {
+        taken_step[i] = changed = true;
+        dt = steps[i].value;
+      }
     const float next = t + dt;
     const float taken = next - t; // exact
     if (next == t || !(std::fabs(taken - dt) <= 0.5f * dt))
@@ -93,8 +101,8 @@ void check_time_reaches(float dt, float end) {
                            " s " +
                            (next == t ? std::string("leaves it unchanged")
                                       : "moves it by " + fmt(taken) + " s") +
-                           ", so the run cannot reach " + fmt(end) +
-                           " s; take a longer --dt or a shorter --end");
+                           ", so the run cannot reach " + fmt(end) + " s; take a longer " +
+                           (changed ? "time step" : "--dt") + " or a shorter --end");
     t = next;
   }
 }
@@ -168,6 +176,7 @@ int run_command(const Options &o) {
 
   Case c = load_case(o.target);
   if (o.midterm) c.midterm = true;
+  if (o.command == "run" && c.midterm) check_time_reaches(o.dt, o.end, c.events);
   Engine e;
   e.report = [&](const std::string &l) { put(stdout, l, o.utf8); };
   e.progress = [&](const std::string &l) { put(stderr, l, o.utf8); };

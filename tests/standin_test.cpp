@@ -193,6 +193,38 @@ TEST(StandIn, BadInputNamesFileAndLine) {
   EXPECT_THROW(load_case("/nonexistent/x.case"), InputError);
 }
 
+TEST(StandIn, MidTermRunPausesAtEachEventAsTheNetworkTakesIt) {
+  // A fault and its clearing, and a bus event that the new, longer step after a change of time
+  // step brings into that step: each step with an event in it opens with the pause.
+  const std::string path = testing::TempDir() + "standin_midterm_pauses.case";
+  std::ofstream(path) << "midterm\nbus 101 'UNO' 13.8\nbus 104 'CUATRO' 13.8 v 1\n"
+                         "machine 101 '1' mbase 120 p 60 q 10 v 1 dynamic H 3 D 0 Xd 1 Xq 0.6 "
+                         "Xdp 0.3 Tdop 5 Xe 0.1\n"
+                         "records\n101 'USRMDL'  1  'PSS2B_GME'  3 0  6 21 18 5\n1 0 5 104 0 1\n"
+                         "2 2 0.05 2 2 2 0.2 1 0.5 0.1 10 0.15 0.05 0.15 0.05 0.05 0.05 0.6 0.05 "
+                         "0.1 -0.1 /\nend\n"
+                         "event 0.1 fault 101 '1' 0.05 0.05\nevent 0.2 delt 0.05\n"
+                         "event 0.22 busv 104 -0.02\n";
+  const Case c = load_case(path);
+  const Library lib(ZOV_LIBRARY);
+  Engine e;
+  e.load(c, lib);
+  attach_network(e);
+  DELT = 0.01f;
+  std::vector<float> paused; // TIME of every derivative step with KPAUSE 1
+  e.on_call = [&](const Instance &, int mode) {
+    if (mode == 2 && KPAUSE == 1) paused.push_back(TIME);
+  };
+  e.initialise();
+  while (TIME < 0.4f) e.step();
+  ASSERT_EQ(paused.size(), 3u);
+  EXPECT_NEAR(paused[0], 0.1f, 1e-5f);
+  EXPECT_NEAR(paused[1], 0.15f, 1e-5f); // the clearing
+  EXPECT_NEAR(paused[2], 0.2f, 1e-5f);  // the change of step, with the bus event at 0.22 s
+  MIDTRM = 0;
+  DELT = 0.01f;
+}
+
 TEST(StandIn, MidTermRunWithBusEventsAndAStepChange) {
   // A case's mid-term lines: the run flag, INSITR, a bus's own voltage and frequency, their steps
   // and a change of time step, which the mid-term step takes at its time.

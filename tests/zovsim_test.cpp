@@ -153,6 +153,10 @@ TEST(Zovsim, RefusesEveryRecordNumberAndOptionTheModelsCannotTake) {
       {"TIME frozen", "run CASE --dt 1e-4 --end 9998", kNetwork,
        "zovsim: TIME is single precision: from 2048 s a step of 1e-04 s leaves it unchanged, so "
        "the run cannot reach 9998 s; take a longer --dt or a shorter --end\n"},
+      {"TIME frozen after a change of step", "run CASE --dt 0.5 --end 2200",
+       kNetwork + "midterm\nevent 2100 delt 1e-4\n",
+       "zovsim: TIME is single precision: from 2100 s a step of 1e-04 s leaves it unchanged, so "
+       "the run cannot reach 2200 s; take a longer time step or a shorter --end\n"},
       {"--dt 1e50", "run CASE --dt 1e50", kNetwork,
        "zovsim: '1e50' is out of the single-precision range (--dt)\n"},
       {"--end nan", "run CASE --end nan", kNetwork,
