@@ -304,13 +304,15 @@ const RecordRow kRecordRows[] = {
     con_rows(5),                  // CON 1-55 five to a line, CON 56-58
 };
 
-// The CONs in order, ten to a line under their names, then the switches.
+// The CONs in order, ten to a line under their names, then the switches. The lines of ten do not
+// break where the limiters' parameters do (MXL_TEFD ends the OEL's line), so everything after the
+// voltage regulator's line stands under one title.
 const Group kGroups[] = {
     {.section = "- REGULADOR DE TENSIÓN",
      .titles = " TU        TC1       TB1       TC2       TB2       KR        VRMAX     VRMIN     "
                "VREFMAX   VREFMIN",
      .values = cons(1, 10)},
-    {.section = "- EXCITATRIZ ESTÁTICA, MEL Y OEL",
+    {.section = "- EXCITATRIZ ESTÁTICA Y LIMITADORES",
      .titles = " KP        KC        KI        XL        THETAP    KB        MEL.TP    MEL_P0    "
                "MEL_P1    MEL_P2",
      .values = cons(11, 10)},
@@ -323,8 +325,7 @@ const Group kGroups[] = {
     {.titles = " OEL_Q0    OEL_Q1    OEL_Q2    OEL_Q3    OEL_Q4    OEL_Q5    OEL_Q6    OEL_K1    "
                "OEL_K2    MXL_TEFD",
      .values = cons(41, 10)},
-    {.section = "- MXL Y VHZ",
-     .titles = " MXL_EFDTH MXL_KI    MXL_IMAX  MXL_IMIN  MXL_BM    MXL_K     VHZ_VMAX  VHZ_GRAD",
+    {.titles = " MXL_EFDTH MXL_KI    MXL_IMAX  MXL_IMIN  MXL_BM    MXL_K     VHZ_VMAX  VHZ_GRAD",
      .values = cons(51, 8)},
     {.section = "- PSS Y LIMITADORES: 0-OFF, 1-ON",
      .titles = "    PSS_ON    OEL_ON    MEL_ON    MXL_ON    VHZ_ON",
