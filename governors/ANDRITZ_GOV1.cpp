@@ -1,6 +1,8 @@
 // ANDRITZ_GOV1 and ANDRITZ_GOV1_FN: hydro-turbine governor with power, speed and opening modes
 // that hands its distributor gate to the hydraulic plant model of its unit through VAR(L+3).
-// ANDRITZ_GOV1_FN is the same governor with two notch filters on the measured speed.
+// ANDRITZ_GOV1_FN is the same governor with two notch filters on the measured speed. The body
+// they share with ANDRITZ_GOV3 is in governors/andritz.h; this source holds their speed
+// measurement, the [0, 1] window of the power PI and this pair's order of the speed PID error.
 //
 // Signal chain: [notch filters on 1 + SPEED, S8..S11] -> speed deadband-to-1 n -> droop signal
 // S2 (lag of (100/bP)*(V0 - n)) -> power error with the power reference ramp S4 -> power PI

@@ -1,6 +1,8 @@
 // ANDRITZ_GOV3: hydro-turbine governor with power, speed and opening modes that hands its
 // distributor gate to the hydraulic plant model of its unit through VAR(L+3). It is the power-PI
-// window variant of its family: the power PI's output is held within 0.1 of the gate.
+// window variant of its family: the power PI's output is held within 0.1 of the gate. The body it
+// shares with ANDRITZ_GOV1 is in governors/andritz.h; this source holds its no-load speed
+// reference, the power PI's window and its own order of the speed PID error.
 //
 // Signal chain: speed deadband-to-1 n -> droop signal S2 (lag of (100/bP)*(V0 - n)) -> power
 // error with the power reference ramp S4 -> power PI (integral S1, output within
