@@ -1,7 +1,7 @@
 // ANDRITZ_GOV1 and ANDRITZ_GOV1_FN: hydro-turbine governor with power, speed and opening modes
 // that hands its distributor gate to the hydraulic plant model of its unit through VAR(L+3).
 // ANDRITZ_GOV1_FN is the same governor with two notch filters on the measured speed. The body
-// they share with ANDRITZ_GOV3 is in governors/andritz.h; this source holds their speed
+// they share with ANDRITZ_GOV3 is in governors/andritz_gov1.h; this source holds their speed
 // measurement, the [0, 1] window of the power PI and this pair's order of the speed PID error.
 //
 // Signal chain: [notch filters on 1 + SPEED, S8..S11] -> speed deadband-to-1 n -> droop signal
@@ -20,7 +20,7 @@
 // VARs: V0 speed reference, V1 power reference [MW], V2 opening reference, V3 plant gate GC,
 // V4 load debounce timer, V5 previous speed error, V6 previous gate error, V7 previous servo-valve
 // error; _FN: V8 notch 1 output, V9 filtered absolute speed.
-#include "governors/andritz.h"
+#include "governors/andritz_gov1.h"
 
 namespace zov::models {
 extern const Model ANDRITZ_GOV1;
@@ -30,7 +30,7 @@ extern const Model ANDRITZ_GOV1_FN;
 namespace {
 
 using namespace zov;
-using namespace zov::models::andritz;
+using namespace zov::models::andritz_gov1;
 
 // The notch filters' states and cells after the family's, and their switch.
 constexpr int S8 = 8, S9 = 9, S10 = 10, S11 = 11;
@@ -162,7 +162,7 @@ const Model ANDRITZ_GOV1{"ANDRITZ_GOV1",
                          true,
                          initialise<false>,
                          derivative<false>,
-                         andritz::output<false>,
+                         output<false>,
                          nullptr,
                          &kTexts,
                          nullptr,
@@ -175,7 +175,7 @@ const Model ANDRITZ_GOV1_FN{"ANDRITZ_GOV1_FN",
                             true,
                             initialise<true>,
                             derivative<true>,
-                            andritz::output<true>,
+                            output<true>,
                             nullptr,
                             &kTextsFN,
                             nullptr,

@@ -1,7 +1,7 @@
 // ANDRITZ_GOV3: hydro-turbine governor with power, speed and opening modes that hands its
 // distributor gate to the hydraulic plant model of its unit through VAR(L+3). It is the power-PI
 // window variant of its family: the power PI's output is held within 0.1 of the gate. The body it
-// shares with ANDRITZ_GOV1 is in governors/andritz.h; this source holds its no-load speed
+// shares with ANDRITZ_GOV1 is in governors/andritz_gov1.h; this source holds its no-load speed
 // reference, the power PI's window and its own order of the speed PID error.
 //
 // Signal chain: speed deadband-to-1 n -> droop signal S2 (lag of (100/bP)*(V0 - n)) -> power
@@ -19,12 +19,12 @@
 // VARs: V0 speed reference, V1 power reference [MW], V2 opening reference, V3 plant gate GC,
 // V4 load debounce timer, V5 previous speed error, V6 previous gate error, V7 previous servo-valve
 // error.
-#include "governors/andritz.h"
+#include "governors/andritz_gov1.h"
 
 namespace zov::models {
 namespace {
 
-using namespace andritz;
+using namespace andritz_gov1;
 
 constexpr float kWindow = 0.1f; // half width of the power PI's window around the gate
 
@@ -86,8 +86,8 @@ const Texts kTexts{
 
 extern const Model ANDRITZ_GOV3;
 const Model ANDRITZ_GOV3{
-    "ANDRITZ_GOV3", kGovernor,  {2, 32, 8, 8}, Dispatch::GuardFirst,   Guard::MidTermOnly,
-    true,           initialise, derivative,    andritz::output<false>, nullptr,
+    "ANDRITZ_GOV3", kGovernor,  {2, 32, 8, 8}, Dispatch::GuardFirst, Guard::MidTermOnly,
+    true,           initialise, derivative,    output<false>,        nullptr,
     &kTexts,        nullptr,    nullptr};
 
 } // namespace zov::models

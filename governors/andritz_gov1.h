@@ -22,7 +22,7 @@
 #include "frame/model.h"
 #include "frame/texts.h"
 
-namespace zov::models::andritz {
+namespace zov::models::andritz_gov1 {
 
 // Operating states.
 constexpr int kParked = 2;
@@ -304,4 +304,4 @@ constexpr Rule kTrateRule = fails(" TRATE =", rating(1), lt(0.0f));
 // The rules of the governors without notch filters.
 constexpr auto kRules = join(std::array<Rule, 1>{kTrateRule}, common_rules(0));
 
-} // namespace zov::models::andritz
+} // namespace zov::models::andritz_gov1
