@@ -59,6 +59,8 @@
 // rule walk.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <span>
 
 #include "engine/engine.h"
@@ -405,5 +407,15 @@ void init_error_positive(const Slot &slot, const char *name, const char *param, 
 // ("activado", "desactivado", "bloqueado", "restablecido", "reconectado"), " a los ",
 // TIME F7.3 and " s.".
 void event(const Slot &slot, const char *name, const char *lead, const char *status);
+
+// A table of a family's texts or rules followed by a model's own entries (or a model's own
+// entries followed by the family's): the two arrays in one, in order.
+template <typename T, std::size_t N, std::size_t M>
+constexpr std::array<T, N + M> join(const std::array<T, N> &first, const std::array<T, M> &then) {
+  std::array<T, N + M> all{};
+  for (std::size_t i = 0; i < N; ++i) all[i] = first[i];
+  for (std::size_t i = 0; i < M; ++i) all[N + i] = then[i];
+  return all;
+}
 
 } // namespace zov

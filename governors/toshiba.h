@@ -6,7 +6,6 @@
 #pragma once
 
 #include <array>
-#include <cstddef>
 
 #include "blocks/blocks.h"
 #include "frame/texts.h"
@@ -140,14 +139,5 @@ constexpr std::array<Rule, 16> kCommonRules = {
     fails(" VOP =", con(13), lt(0.0f)),  fails(" VCL =", con(14), gt(0.0f)),
     fails(" GMAX =", con(15), lt(0.0f)), fails(" GMIN =", con(16), lt(0.0f)),
 };
-
-// A common table followed by a model's own entries.
-template <typename T, std::size_t N, std::size_t M>
-constexpr std::array<T, N + M> join(const std::array<T, N> &common, const std::array<T, M> &own) {
-  std::array<T, N + M> all{};
-  for (std::size_t i = 0; i < N; ++i) all[i] = common[i];
-  for (std::size_t i = 0; i < M; ++i) all[N + i] = own[i];
-  return all;
-}
 
 } // namespace zov::models::toshiba

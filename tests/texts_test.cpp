@@ -2,9 +2,12 @@
 // record, parameter report, data check and run-time messages, byte for byte (Windows-1252).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "frame/texts.h"
 #include "standin/standin.h"
@@ -100,6 +103,17 @@ TEST(Descriptions, PaddedTextsAndLoopBuiltPoints) {
   EXPECT_EQ(cons, (std::vector<std::string>{pad144("T1 [s] Valor 1 del filtro."),
                                             pad144("T2 [s] Valor 2 del filtro.")}));
   EXPECT_TRUE(icons.empty());
+}
+
+TEST(Descriptions, FamilyTablesJoinInOrder) {
+  constexpr std::array<const char *, 2> family = {"RP", "TP"};
+  constexpr auto own_first = zov::join(std::array<const char *, 1>{"TRATE"}, family);
+  static_assert(own_first.size() == 3);
+  EXPECT_EQ(std::vector<std::string>(own_first.begin(), own_first.end()),
+            (std::vector<std::string>{"TRATE", "RP", "TP"}));
+  constexpr auto family_first = zov::join(family, std::array<const char *, 2>{"A", "B"});
+  EXPECT_EQ(std::vector<std::string>(family_first.begin(), family_first.end()),
+            (std::vector<std::string>{"RP", "TP", "A", "B"}));
 }
 
 TEST(Record, LayoutsOfTheTable) {
