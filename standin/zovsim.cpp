@@ -177,6 +177,13 @@ int run_command(const Options &o) {
   Case c = load_case(o.target);
   if (o.midterm) c.midterm = true;
   if (o.command == "run" && c.midterm) check_time_reaches(o.dt, o.end, c.events);
+  // A change of time step belongs to a mid-term run; an ordinary run keeps its --dt.
+  if (o.command == "run" && !c.midterm)
+    for (const Event &ev : c.events)
+      if (ev.kind == Event::TimeStep)
+        throw InputError(c.path, ev.line,
+                         "event 'delt' changes the time step of a mid-term run only (add the "
+                         "line 'midterm' or --midterm)");
   Engine e;
   e.report = [&](const std::string &l) { put(stdout, l, o.utf8); };
   e.progress = [&](const std::string &l) { put(stderr, l, o.utf8); };

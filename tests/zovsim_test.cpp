@@ -157,6 +157,9 @@ TEST(Zovsim, RefusesEveryRecordNumberAndOptionTheModelsCannotTake) {
        kNetwork + "midterm\nevent 2100 delt 1e-4\n",
        "zovsim: TIME is single precision: from 2100 s a step of 1e-04 s leaves it unchanged, so "
        "the run cannot reach 2200 s; take a longer time step or a shorter --end\n"},
+      {"delt in an ordinary run", "run CASE", kNetwork + "event 1 delt 0.005\n",
+       ":3: event 'delt' changes the time step of a mid-term run only (add the line 'midterm' or "
+       "--midterm)\n"},
       {"--dt 1e50", "run CASE --dt 1e50", kNetwork,
        "zovsim: '1e50' is out of the single-precision range (--dt)\n"},
       {"--end nan", "run CASE --end nan", kNetwork,
