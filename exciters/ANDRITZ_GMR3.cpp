@@ -438,6 +438,19 @@ float under_excitation(const Slot &s, const Params &p) {
 
 // ---- Operations ---------------------------------------------------------------------------------
 
+// The voltage regulator integrator's window, which follows the measured field current S6: the
+// regulator's own limits with the field-current feedback, the current regulator's without.
+struct Window {
+  float lo, hi;
+};
+Window integrator_window(const Slot &s, const Params &p) {
+  const bool fed_back = LAZO_IF(s) != 0;
+  const float hi = fed_back ? p.VRmax : p.VMmax;
+  const float lo = fed_back ? p.VRmin : p.VMmin;
+  const float F = s.state(6);
+  return {lo + F, hi + F};
+}
+
 void derivative(const Slot &s) {
   const Params p = load(s);
   const int mc = s.MC;
@@ -477,11 +490,8 @@ void derivative(const Slot &s) {
     D = filtered_derivative_scaled(s.k(1), P, p.KDU, p.TDU);
   }
   integrate(s.k(2), P, p.TNU);
-  const bool fed_back = LAZO_IF(s) != 0;
-  const float hi = fed_back ? p.VRmax : p.VMmax;
-  const float lo = fed_back ? p.VRmin : p.VMmin;
-  const float F = s.state(6);
-  clamp_state(s.k(2), lo + F, hi + F);
+  const Window w = integrator_window(s, p);
+  clamp_state(s.k(2), w.lo, w.hi);
   const float yV = P + D + s.state(2);
   s.var(1) = yV;
   lag(s.k(3), yV, p.Ta, Bypass::Inclusive, Forcing::KeepDerivative);
@@ -693,19 +703,30 @@ void initialise(const Slot &s) {
   if (UEL(s) == 1) uel = lim.a0;
   if (UEL(s) == 2) uel = VUEL(mc);
   const float s0 = (lim.vhz + uel) + s.state(11);
+  // A proportional regulator's stopped integrator stands where its window holds it (0 unless the
+  // window, which follows the field current, leaves 0 out); its proportional part P0 gives the
+  // rest of u0 and stands on the error P0/VPU.
+  float P0 = 0.0f;
   if (p.TNU == 0.0f) {
-    s.state(2) = 0.0f;
-    if (p.VPU != 0.0f) VREF(mc) = ((u0 / p.VPU - s0) - VOTHSG(mc)) + ECOMP(mc);
+    const Window w = integrator_window(s, p);
+    float x = 0.0f;
+    if (x >= w.hi)
+      x = w.hi;
+    else if (x <= w.lo)
+      x = w.lo;
+    s.state(2) = x;
+    P0 = u0 - x;
+    if (p.VPU != 0.0f) VREF(mc) = ((P0 / p.VPU - s0) - VOTHSG(mc)) + ECOMP(mc);
   } else {
     s.state(2) = u0;
     VREF(mc) = (ECOMP(mc) - s0) - VOTHSG(mc);
   }
   s.state(0) = ECOMP(mc);
   s.state(1) = 0.0f;
-  // A proportional regulator stands on the error u0/VPU: its derivative filter starts at rest on
-  // that error, as it does on no error with the integrator.
+  // The derivative filter starts at rest on the proportional part, as it does on no error with
+  // the integrator.
   if (p.TNU == 0.0f && p.VPU != 0.0f && p.TDU != 0.0f)
-    filtered_derivative_scaled_init(s.k(1), u0, p.KDU, p.TDU);
+    filtered_derivative_scaled_init(s.k(1), P0, p.KDU, p.TDU);
   if (p.TDU == 0.0f) tdu_not_positive(s);
 }
 

@@ -118,14 +118,20 @@ TEST(AndritzGmr3, FlatStartOfEachStageWithTheLimitersOnAndIdle) {
   // drift of some 1e-5 over the run, some 1e-4 through a proportional voltage regulator's gain.
   struct Row {
     int tipo, lazo, uel;
-    float TNU, TNI, tol;
+    float TNU, TNI, tol, VRmin = -5.0f;
   } rows[] = {
-      {0, 0, 1, 2.0f, 0.5f, 1e-5f}, {0, 1, 1, 2.0f, 0.5f, 1e-5f}, {1, 0, 1, 2.0f, 0.5f, 1e-5f},
-      {1, 1, 1, 2.0f, 0.5f, 1e-5f}, {2, 0, 1, 2.0f, 0.5f, 1e-5f}, {2, 1, 1, 2.0f, 0.5f, 1e-5f},
-      {3, 1, 1, 2.0f, 0.5f, 1e-5f}, {0, 1, 1, 0.0f, 0.5f, 1e-3f}, // proportional voltage regulator
-      {0, 1, 1, 2.0f, 0.0f, 1e-5f},                               // proportional current regulator
-      {1, 1, 2, 2.0f, 0.5f, 1e-5f}, // the engine's UEL signal, held at 0.05
-      {0, 0, 0, 2.0f, 0.5f, 1e-5f}, // no UEL
+      {0, 0, 1, 2.0f, 0.5f, 1e-5f},
+      {0, 1, 1, 2.0f, 0.5f, 1e-5f},
+      {1, 0, 1, 2.0f, 0.5f, 1e-5f},
+      {1, 1, 1, 2.0f, 0.5f, 1e-5f},
+      {2, 0, 1, 2.0f, 0.5f, 1e-5f},
+      {2, 1, 1, 2.0f, 0.5f, 1e-5f},
+      {3, 1, 1, 2.0f, 0.5f, 1e-5f},
+      {0, 1, 1, 0.0f, 0.5f, 1e-3f},        // proportional voltage regulator
+      {0, 1, 1, 0.0f, 0.5f, 1e-3f, -0.5f}, // its stopped integrator held at VRmin + IF = 0.5
+      {0, 1, 1, 2.0f, 0.0f, 1e-5f},        // proportional current regulator
+      {1, 1, 2, 2.0f, 0.5f, 1e-5f},        // the engine's UEL signal, held at 0.05
+      {0, 0, 0, 2.0f, 0.5f, 1e-5f},        // no UEL
   };
   for (const Row &r : rows) {
     Data d;
@@ -134,6 +140,7 @@ TEST(AndritzGmr3, FlatStartOfEachStageWithTheLimitersOnAndIdle) {
     d.icon[iUEL] = r.uel;
     d.con[cTNU] = r.TNU;
     d.con[cTNI] = r.TNI;
+    d.con[cVRmin] = r.VRmin;
     Bench b(d);
     b.e.confine = true;
     VUEL(1) = r.uel == 2 ? 0.05f : 0.0f;
@@ -147,7 +154,8 @@ TEST(AndritzGmr3, FlatStartOfEachStageWithTheLimitersOnAndIdle) {
       b.e.step();
       for (int n = 0; n < 16; ++n)
         ASSERT_NEAR(b.S(n), s0[n], r.tol * std::fmax(1.0f, std::fabs(s0[n])))
-            << "TIPO " << r.tipo << " LAZO_IF " << r.lazo << " UEL " << r.uel << " S" << n;
+            << "TIPO " << r.tipo << " LAZO_IF " << r.lazo << " UEL " << r.uel << " TNU " << r.TNU
+            << " VRmin " << r.VRmin << " S" << n;
       ASSERT_NEAR(EFD(1), efd, 10.0f * r.tol * efd) << "TIPO " << r.tipo << " TNU " << r.TNU;
     }
     EXPECT_NEAR(efd, 1.0f, 1e-5f) << "TIPO " << r.tipo << " LAZO_IF " << r.lazo;
