@@ -1,0 +1,95 @@
+// A bench for one model on one or more units through the stand-in engine: the data record written
+// from its ICONs and CONs, a case of units at their operating points on one bus, the engine
+// loaded with the library, its report and progress lines collected, and the model's slots read
+// and set through the first instance.
+#pragma once
+
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "standin/standin.h"
+
+namespace zov::test {
+
+// The record "HEAD ICON(1..) CON(1..) /", the values as the engine reads them back bit for bit.
+// Index 0 of both arrays is unused: ICON n and CON n are icon[n] and con[n].
+template <int NI, int NC>
+std::string unit_record(const std::string &head, const int (&icon)[NI], const float (&con)[NC]) {
+  std::ostringstream o;
+  o.precision(9);
+  o << head;
+  for (int i = 1; i < NI; ++i) o << ' ' << icon[i];
+  for (int i = 1; i < NC; ++i) o << ' ' << con[i];
+  o << " /\n";
+  return o.str();
+}
+
+// A unit "1" on bus 101 at 1 pu voltage: P and Q in MW and Mvar, its field current, its base.
+inline sim::Machine unit(float p, float q, float ifd, float mbase = 100.0f) {
+  sim::Machine m;
+  m.bus = 101;
+  m.id = "1";
+  m.mbase = mbase;
+  m.p = p;
+  m.q = q;
+  m.v = 1.0f;
+  m.ifd = ifd;
+  return m;
+}
+
+class UnitBench {
+public:
+  sim::Library lib{ZOV_LIBRARY};
+  sim::Engine e;
+  sim::Case c;
+  std::vector<std::string> messages; // progress channel, without the empty lines
+  std::vector<std::string> report;   // report channel
+  sim::Instance *x = nullptr;        // the first instance
+
+  // With `network` the dynamic machines run behind their reactances.
+  UnitBench(const std::string &records, std::vector<sim::Machine> machines, float delt,
+            bool network = false) {
+    DELT = delt;
+    MSTATE = 0;
+    c.sbase = 100;
+    c.buses = {{101, "PLANTA U1", 13.8f, 2}};
+    c.machines = std::move(machines);
+    c.records = sim::parse_records(records, "test");
+    e.progress = [this](const std::string &l) {
+      if (!l.empty()) messages.push_back(l);
+    };
+    e.report = [this](const std::string &l) { report.push_back(l); };
+    e.load(c, lib);
+    if (network) sim::attach_network(e);
+    x = &e.instances()[0];
+  }
+  UnitBench(const UnitBench &) = delete;
+  UnitBench &operator=(const UnitBench &) = delete;
+
+  float &S(int n) const { return STATE(x->K + n); }
+  float &dS(int n) const { return DSTATE(x->K + n); }
+  // A state as the last derivative step saw it (after any clamp), before the engine's update.
+  float &St(int n) const { return STORE(x->K + n); }
+  float &V(int n) const { return VAR(x->L + n); }
+  float &C(int n) const { return CON(x->J + n - 1); }
+  int &I(int n) const { return ICON(x->M + n - 1); }
+  int &F(int n) const { return INTICN(x->M + n); }
+
+  void steps(int n) {
+    for (int i = 0; i < n; ++i) e.step();
+  }
+  // Steps until the next derivative step runs at `t` (DELT a power of two: TIME is exact).
+  void step_to(float t) {
+    while (TIME < t) e.step();
+  }
+  // Steps for `seconds`, rounded to whole steps.
+  void run(float seconds) {
+    const int n = static_cast<int>(seconds / DELT + 0.5f);
+    for (int i = 0; i < n; ++i) e.step();
+  }
+  void call(int mode) { e.call(*x, mode); }
+};
+
+} // namespace zov::test
