@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "standin/standin.h"
+#include "unit_bench.h"
 
 using namespace zov::sim;
 
@@ -49,13 +50,7 @@ struct Data {
     for (int i = 0; i < 100; ++i) con[i] = c[i];
   }
   std::string record() const {
-    std::ostringstream o;
-    o.precision(9);
-    o << "101 'USRMDL' 1 'ALSTOM_HPC840' 4 0 7 99 14 18";
-    for (int i = 1; i <= 7; ++i) o << ' ' << icon[i];
-    for (int i = 1; i <= 99; ++i) o << ' ' << con[i];
-    o << " /\n";
-    return o.str();
+    return zov::test::unit_record("101 'USRMDL' 1 'ALSTOM_HPC840' 4 0 7 99 14 18", icon, con);
   }
 };
 
@@ -73,47 +68,9 @@ enum : int {
 // clang-format on
 enum : int { iTIPO = 1, iMVAR = 2, iPSS = 3, iFCL = 4, iSCL = 5, iUEL = 6, iVHZ = 7 };
 
-struct Bench {
-  Library lib{ZOV_LIBRARY};
-  Engine e;
-  Case c;
-  std::vector<std::string> messages; // progress channel, without the empty lines
-  std::vector<std::string> report;   // report channel
-  Instance *x = nullptr;
-
-  explicit Bench(const Data &d, float delt = 0.0078125f, float efd = 1.8f) {
-    DELT = delt;
-    MSTATE = 0;
-    c.sbase = 100;
-    c.buses = {{101, "PLANTA U1", 13.8f, 2}};
-    Machine m;
-    m.bus = 101;
-    m.id = "1";
-    m.mbase = 100;
-    m.p = 37.5f;
-    m.q = 50.0f;
-    m.v = 1.0f;
-    m.ifd = efd;
-    c.machines = {m};
-    c.records = parse_records(d.record(), "test");
-    e.progress = [this](const std::string &l) {
-      if (!l.empty()) messages.push_back(l);
-    };
-    e.report = [this](const std::string &l) { report.push_back(l); };
-    e.load(c, lib);
-    x = &e.instances()[0];
-  }
-  float &S(int n) const { return STATE(x->K + n); }
-  float &dS(int n) const { return DSTATE(x->K + n); }
-  float &V(int n) const { return VAR(x->L + n); }
-  float &C(int n) const { return CON(x->J + n - 1); }
-  int &I(int n) const { return ICON(x->M + n - 1); }
-  int &F(int n) const { return INTICN(x->M + n); }
-  // Steps until the next derivative step runs at `t` (DELT a power of two: TIME is exact).
-  void step_to(float t) {
-    while (TIME < t) e.step();
-  }
-  void call(int mode) { e.call(*x, mode); }
+struct Bench : zov::test::UnitBench {
+  explicit Bench(const Data &d, float delt = 0.0078125f, float efd = 1.8f)
+      : UnitBench(d.record(), {zov::test::unit(37.5f, 50.0f, efd)}, delt) {}
 };
 
 // The event message of this unit.

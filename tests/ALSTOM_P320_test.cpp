@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "standin/standin.h"
+#include "unit_bench.h"
 
 using namespace zov::sim;
 
@@ -59,13 +60,7 @@ struct Data {
                    // 59-64 STCL
                    1.0f, 0.0f, 1.05f, 1.2f, 1.0f, 1.0f};
   std::string record() const {
-    std::ostringstream o;
-    o.precision(9);
-    o << "101 'USRMDL' 1 'ALSTOM_P320' 4 0 7 64 17 9";
-    for (int i = 1; i <= 7; ++i) o << ' ' << icon[i];
-    for (int i = 1; i <= 64; ++i) o << ' ' << con[i];
-    o << " /\n";
-    return o.str();
+    return zov::test::unit_record("101 'USRMDL' 1 'ALSTOM_P320' 4 0 7 64 17 9", icon, con);
   }
   void all_limiters() {
     for (int i : {iFCL, iOEXCL, iVHZ, iUEXCL, iSTCL}) icon[i] = 1;
@@ -74,52 +69,9 @@ struct Data {
 
 constexpr float kDelt = 0.0078125f; // a power of two: TIME steps exactly
 
-struct Bench {
-  Library lib{ZOV_LIBRARY};
-  Engine e;
-  Case c;
-  std::vector<std::string> messages; // progress channel, without the empty lines
-  std::vector<std::string> report;   // report channel
-  Instance *x = nullptr;
-
-  explicit Bench(const Data &d, float p = 37.5f) {
-    DELT = kDelt;
-    MSTATE = 0;
-    c.sbase = 100;
-    c.buses = {{101, "PLANTA U1", 13.8f, 2}};
-    Machine m;
-    m.bus = 101;
-    m.id = "1";
-    m.mbase = 100;
-    m.p = p;
-    m.q = 50.0f;
-    m.v = 1.0f;
-    m.ifd = 1.8f;
-    c.machines = {m};
-    c.records = parse_records(d.record(), "test");
-    e.progress = [this](const std::string &l) {
-      if (!l.empty()) messages.push_back(l);
-    };
-    e.report = [this](const std::string &l) { report.push_back(l); };
-    e.load(c, lib);
-    x = &e.instances()[0];
-  }
-  float &S(int n) const { return STATE(x->K + n); }
-  float &dS(int n) const { return DSTATE(x->K + n); }
-  // A state as the last derivative step saw it (after any clamp), before the engine's update.
-  float &St(int n) const { return STORE(x->K + n); }
-  float &V(int n) const { return VAR(x->L + n); }
-  float &C(int n) const { return CON(x->J + n - 1); }
-  int &I(int n) const { return ICON(x->M + n - 1); }
-  int &F(int n) const { return INTICN(x->M + n); }
-  void steps(int n) {
-    for (int i = 0; i < n; ++i) e.step();
-  }
-  // Steps until the next derivative step runs at `t`.
-  void step_to(float t) {
-    while (TIME < t) e.step();
-  }
-  void call(int mode) { e.call(*x, mode); }
+struct Bench : zov::test::UnitBench {
+  explicit Bench(const Data &d, float p = 37.5f)
+      : UnitBench(d.record(), {zov::test::unit(p, 50.0f, 1.8f)}, kDelt) {}
 };
 
 // The event message of this unit.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "standin/standin.h"
+#include "unit_bench.h"
 
 using namespace zov::sim;
 
@@ -58,52 +59,13 @@ struct Data {
     for (int i = 0; i < 73; ++i) con[i] = c[i];
   }
   std::string record() const {
-    std::ostringstream o;
-    o.precision(9);
-    o << "101 'USRMDL' 1 'ANDRITZ_GMR3' 4 0 7 72 16 13";
-    for (int i = 1; i <= 7; ++i) o << ' ' << icon[i];
-    for (int i = 1; i <= 72; ++i) o << ' ' << con[i];
-    o << " /\n";
-    return o.str();
+    return zov::test::unit_record("101 'USRMDL' 1 'ANDRITZ_GMR3' 4 0 7 72 16 13", icon, con);
   }
 };
 
-struct Bench {
-  Library lib{ZOV_LIBRARY};
-  Engine e;
-  Case c;
-  std::vector<std::string> messages; // progress channel, without the empty lines
-  std::vector<std::string> report;   // report channel
-  Instance *x = nullptr;
-
-  explicit Bench(const Data &d, float delt = 0.0078125f, float ifd = 1.0f) {
-    DELT = delt;
-    MSTATE = 0;
-    c.sbase = 100;
-    c.buses = {{101, "PLANTA U1", 13.8f, 2}};
-    Machine m;
-    m.bus = 101;
-    m.id = "1";
-    m.mbase = 100;
-    m.p = 37.5f;
-    m.q = 50.0f;
-    m.v = 1.0f;
-    m.ifd = ifd;
-    c.machines = {m};
-    c.records = parse_records(d.record(), "test");
-    e.progress = [this](const std::string &l) {
-      if (!l.empty()) messages.push_back(l);
-    };
-    e.report = [this](const std::string &l) { report.push_back(l); };
-    e.load(c, lib);
-    x = &e.instances()[0];
-  }
-  float &S(int n) const { return STATE(x->K + n); }
-  float &dS(int n) const { return DSTATE(x->K + n); }
-  float &V(int n) const { return VAR(x->L + n); }
-  float &C(int n) const { return CON(x->J + n - 1); }
-  int &F(int n) const { return INTICN(x->M + n); }
-  void call(int mode) { e.call(*x, mode); }
+struct Bench : zov::test::UnitBench {
+  explicit Bench(const Data &d, float delt = 0.0078125f, float ifd = 1.0f)
+      : UnitBench(d.record(), {zov::test::unit(37.5f, 50.0f, ifd)}, delt) {}
 };
 
 const std::string kPrefix = " ANDRITZ_GMR3 en la barra     101 [PLANTA U1   13.800] unidad 1 ";

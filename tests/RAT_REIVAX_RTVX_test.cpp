@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "standin/standin.h"
+#include "unit_bench.h"
 
 using namespace zov::sim;
 
@@ -49,65 +50,23 @@ struct Data {
                    // 38-40 VHZ
                    1.1f, 1.0f, 5.0f};
   std::string record() const {
-    std::ostringstream o;
-    o.precision(9);
-    o << "101 'USRMDL' 1 'RAT_REIVAX_RTVX' 4 0 4 40 11 6";
-    for (int i = 1; i <= 4; ++i) o << ' ' << icon[i];
-    for (int i = 1; i <= 40; ++i) o << ' ' << con[i];
-    o << " /\n";
-    return o.str();
+    return zov::test::unit_record("101 'USRMDL' 1 'RAT_REIVAX_RTVX' 4 0 4 40 11 6", icon, con);
   }
 };
 
 constexpr float kDelt = 0.0078125f; // a power of two: TIME steps exactly
 
-struct Bench {
-  Library lib{ZOV_LIBRARY};
-  Engine e;
-  Case c;
-  std::vector<std::string> messages; // progress channel, without the empty lines
-  std::vector<std::string> report;   // report channel
-  Instance *x = nullptr;
+// The unit at its point, a one-axis machine with `dynamic`.
+Machine unit(bool dynamic) {
+  Machine m = zov::test::unit(37.5f, 50.0f, 1.8f);
+  m.dynamic = dynamic;
+  return m;
+}
 
+struct Bench : zov::test::UnitBench {
   // With `dynamic` the unit is a one-axis machine behind its reactance, at rest at its point.
-  explicit Bench(const Data &d, bool dynamic = false) {
-    DELT = kDelt;
-    MSTATE = 0;
-    c.sbase = 100;
-    c.buses = {{101, "PLANTA U1", 13.8f, 2}};
-    Machine m;
-    m.bus = 101;
-    m.id = "1";
-    m.mbase = 100;
-    m.p = 37.5f;
-    m.q = 50.0f;
-    m.v = 1.0f;
-    m.ifd = 1.8f;
-    m.dynamic = dynamic;
-    c.machines = {m};
-    c.records = parse_records(d.record(), "test");
-    e.progress = [this](const std::string &l) {
-      if (!l.empty()) messages.push_back(l);
-    };
-    e.report = [this](const std::string &l) { report.push_back(l); };
-    e.load(c, lib);
-    if (dynamic) attach_network(e);
-    x = &e.instances()[0];
-  }
-  float &S(int n) const { return STATE(x->K + n); }
-  float &dS(int n) const { return DSTATE(x->K + n); }
-  // A state as the last derivative step saw it (after any clamp), before the engine's update.
-  float &St(int n) const { return STORE(x->K + n); }
-  float &V(int n) const { return VAR(x->L + n); }
-  float &C(int n) const { return CON(x->J + n - 1); }
-  int &I(int n) const { return ICON(x->M + n - 1); }
-  void steps(int n) {
-    for (int i = 0; i < n; ++i) e.step();
-  }
-  void step_to(float t) {
-    while (TIME < t) e.step();
-  }
-  void call(int mode) { e.call(*x, mode); }
+  explicit Bench(const Data &d, bool dynamic = false)
+      : UnitBench(d.record(), {unit(dynamic)}, kDelt, dynamic) {}
 };
 
 // States and VAR cells.

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "standin/standin.h"
+#include "unit_bench.h"
 
 using namespace zov::sim;
 
@@ -52,56 +53,13 @@ struct Data {
     for (int i = 0; i < 45; ++i) con[i] = c[i];
   }
   std::string record() const {
-    std::ostringstream o;
-    o.precision(9);
-    o << "101 'USRMDL' 1 'UNITROL_ABB_6080' 4 0 7 44 13 8";
-    for (int i = 1; i <= 7; ++i) o << ' ' << icon[i];
-    for (int i = 1; i <= 44; ++i) o << ' ' << con[i];
-    o << " /\n";
-    return o.str();
+    return zov::test::unit_record("101 'USRMDL' 1 'UNITROL_ABB_6080' 4 0 7 44 13 8", icon, con);
   }
 };
 
-struct Bench {
-  Library lib{ZOV_LIBRARY};
-  Engine e;
-  Case c;
-  std::vector<std::string> messages;
-  std::vector<std::string> report;
-  Instance *x = nullptr;
-
-  explicit Bench(const Data &d, float delt = 0.0078125f) {
-    DELT = delt;
-    MSTATE = 0;
-    c.sbase = 100;
-    c.buses = {{101, "PLANTA U1", 13.8f, 2}};
-    Machine m;
-    m.bus = 101;
-    m.id = "1";
-    m.mbase = 100;
-    m.p = 60.0f;
-    m.q = 20.0f;
-    m.v = 1.0f;
-    m.ifd = 1.5f;
-    c.machines = {m};
-    c.records = parse_records(d.record(), "test");
-    e.progress = [this](const std::string &l) {
-      if (!l.empty()) messages.push_back(l);
-    };
-    e.report = [this](const std::string &l) { report.push_back(l); };
-    e.load(c, lib);
-    x = &e.instances()[0];
-  }
-  float &S(int n) const { return STATE(x->K + n); }
-  float &dS(int n) const { return DSTATE(x->K + n); }
-  float &St(int n) const { return STORE(x->K + n); }
-  float &V(int n) const { return VAR(x->L + n); }
-  int &I(int n) const { return ICON(x->M + n - 1); }
-  int &F(int n) const { return INTICN(x->M + n); }
-  void steps(int n) {
-    for (int i = 0; i < n; ++i) e.step();
-  }
-  void call(int mode) { e.call(*x, mode); }
+struct Bench : zov::test::UnitBench {
+  explicit Bench(const Data &d, float delt = 0.0078125f)
+      : UnitBench(d.record(), {zov::test::unit(60.0f, 20.0f, 1.5f)}, delt) {}
   bool finite() const {
     for (int n = 0; n < 13; ++n)
       if (!std::isfinite(S(n)) || !std::isfinite(dS(n))) return false;
