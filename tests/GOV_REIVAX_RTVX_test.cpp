@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "standin/standin.h"
+#include "unit_bench.h"
 
 using namespace zov::sim;
 
@@ -97,13 +98,7 @@ std::vector<float> text_data(const Changes &changes = {}) {
 }
 
 std::string record_of(const std::vector<float> &con) {
-  std::string t = "101 'USRMDL' 1 'GOV_REIVAX_RTVX' 5 0 0 74 12 6\n";
-  char buf[32];
-  for (float v : con) {
-    std::snprintf(buf, sizeof buf, " %.9g", static_cast<double>(v));
-    t += buf;
-  }
-  return t + " /\n";
+  return "101 'USRMDL' 1 'GOV_REIVAX_RTVX' 5 0 0 74 12 6\n" + zov::test::cons_text(con) + " /\n";
 }
 
 // One unit of 120 MVA at bus 101 producing 75 MW, with the governor and the given plant records

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "standin/standin.h"
+#include "unit_bench.h"
 
 using namespace zov::sim;
 
@@ -52,13 +53,8 @@ std::vector<float> data(const Changes &changes = {}) {
 }
 
 std::string record_of(const std::vector<float> &con, int bus = 101) {
-  std::string t = std::to_string(bus) + " 'USRMDL' 1 'PENSA_GOV' 5 0 1 21 6 2 0\n";
-  char buf[32];
-  for (float v : con) {
-    std::snprintf(buf, sizeof buf, " %.9g", static_cast<double>(v));
-    t += buf;
-  }
-  return t + " /\n";
+  return std::to_string(bus) + " 'USRMDL' 1 'PENSA_GOV' 5 0 1 21 6 2 0\n" +
+         zov::test::cons_text(con) + " /\n";
 }
 
 // One 120 MVA unit at bus 101 held at its operating point of `mw` MW, with the governor.

@@ -4,6 +4,7 @@
 // and set through the first instance.
 #pragma once
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -24,6 +25,17 @@ std::string unit_record(const std::string &head, const int (&icon)[NI], const fl
   for (int i = 1; i < NC; ++i) o << ' ' << con[i];
   o << " /\n";
   return o.str();
+}
+
+// The CONs " v1 v2 ...", each to nine significant digits (the engine reads them back bit for bit).
+inline std::string cons_text(const std::vector<float> &con) {
+  std::string t;
+  char buf[32];
+  for (float v : con) {
+    std::snprintf(buf, sizeof buf, " %.9g", static_cast<double>(v));
+    t += buf;
+  }
+  return t;
 }
 
 // A unit "1" on bus 101 at 1 pu voltage: P and Q in MW and Mvar, its field current, its base.
