@@ -457,17 +457,7 @@ const Texts kTexts{
 
 namespace zov::models {
 extern const Model AEGRATCJ;
-const Model AEGRATCJ{kName,
-                     kExciter,
-                     {5, 48, 13, 7},
-                     Dispatch::DescriptionsFirst,
-                     Guard::OffLineReturn,
-                     false,
-                     initialise,
-                     derivative,
-                     output,
-                     nullptr,
-                     &kTexts,
-                     nullptr,
-                     nullptr};
+constinit const Model AEGRATCJ =
+    machine_model(kName, kExciter, {5, 48, 13, 7}, Dispatch::DescriptionsFirst,
+                  Guard::OffLineReturn, initialise, derivative, output, &kTexts);
 } // namespace zov::models

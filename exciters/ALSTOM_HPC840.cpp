@@ -17,6 +17,7 @@
 //   UEL active, VHz active.
 #include "blocks/blocks.h"
 #include "exciters/backend.h"
+#include "exciters/backend_texts.h"
 #include "frame/fmath.h"
 #include "frame/machine.h"
 #include "frame/model.h"
@@ -587,13 +588,8 @@ const Group kGroups[] = {
     {.section = "- REGULADOR DE POTENCIA REACTIVA",
      .titles = "  QREFmax   QREFmin   RQ        TQ        QDB       DQU",
      .values = cons(15, 6)},
-    {.section = "- EXCITATRIZ ESTÁTICA",
-     .titles = "  KP        KI        XL        THETAP",
-     .values = cons(21, 4)},
-    {.section = "- EXCITATRIZ BRUSHLESS",
-     .titles = "  KA        KB        KC        KD        KE        KF        TE        E1        "
-               "S(E1)     E2        S(E2)",
-     .values = cons(25, 11, Fw(10, 3), 11)},
+    exciter::static_stage_group(21),
+    exciter::brushless_stage_group(25),
     {.section = "- FCL.",
      .titles = "  IFTOP     IFN       TUP       TDN       TON       T1",
      .values = cons(36, 6)},
@@ -615,9 +611,7 @@ const Group kGroups[] = {
     {.section = "-  PUNTOS P vs Qmin  -",
      .rule = "----------------------",
      .values = cons(80, 20, Fw(10, 3), 2)},
-    {.section = "- EXCITATRIZ: 0 - Estática, 1 - Brushless PMG, 2 - Brushless autoexcitada",
-     .titles = "  TIPO",
-     .values = icons(1, 1, Iw(6))},
+    exciter::kStageChoiceGroup,
     {.section = "- CONTROL DE POTENCIA REACTIVA: 0 - No, 1 - Si",
      .titles = "  MVAr_ON",
      .values = icons(2, 1, Iw(6))},
@@ -735,13 +729,9 @@ const Rule kRules[] = {
 const Texts kTexts{
     .descriptions = {.cons = kConTexts, .icons = kIconTexts},
     .record = {.fixed = " 'ALSTOM_HPC840' 4 0    7 99 14 18", .rows = kRecordRows},
-    .report = {.header = {.title = " ** ALSTOM_HPC840 **  BUS X-- NAME --X BASEKV MC    "
-                                   "I C O N S     C O N S     S T A T E S     V A R S",
-                          .dashes = false,
-                          .bus_blanks = 7,
-                          .bus_width = 18},
-               .groups = kGroups,
-               .dashes = 80},
+    .report = exciter::spaced_report(" ** ALSTOM_HPC840 **  BUS X-- NAME --X BASEKV MC    "
+                                     "I C O N S     C O N S     S T A T E S     V A R S",
+                                     kGroups),
     .check = {.rules = kRules},
 };
 
@@ -750,17 +740,7 @@ const Texts kTexts{
 
 namespace zov::models {
 extern const Model ALSTOM_HPC840;
-const Model ALSTOM_HPC840{kName,
-                          kExciter,
-                          {7, 99, 14, 18},
-                          Dispatch::DescriptionsFirst,
-                          Guard::OffLineReturn,
-                          false,
-                          initialise,
-                          derivative,
-                          output,
-                          nullptr,
-                          &kTexts,
-                          nullptr,
-                          nullptr};
+constinit const Model ALSTOM_HPC840 =
+    machine_model(kName, kExciter, {7, 99, 14, 18}, Dispatch::DescriptionsFirst,
+                  Guard::OffLineReturn, initialise, derivative, output, &kTexts);
 } // namespace zov::models

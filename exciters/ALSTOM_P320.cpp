@@ -20,6 +20,7 @@
 //   VHz active, UEXCL active, STCL active.
 #include "blocks/blocks.h"
 #include "exciters/backend.h"
+#include "exciters/backend_texts.h"
 #include "frame/machine.h"
 #include "frame/model.h"
 #include "frame/texts.h"
@@ -516,13 +517,8 @@ const Group kGroups[] = {
     {.titles = "  TF        PRV6      TRV6      GRV1      TRV1      TRV3      TRV2",
      .values = cons(8, 7)},
     {.titles = "  VRmax     VRmin     TR        TIF", .values = cons(15, 4)},
-    {.section = "- EXCITATRIZ ESTÁTICA",
-     .titles = "  KP        KI        XL        THETAP",
-     .values = cons(19, 4)},
-    {.section = "- EXCITATRIZ BRUSHLESS",
-     .titles = "  KA        KB        KC        KD        KE        KF        TE        E1        "
-               "S(E1)     E2        S(E2)",
-     .values = cons(23, 11, Fw(10, 3), 11)},
+    exciter::static_stage_group(19),
+    exciter::brushless_stage_group(23),
     {.section = "- FCL.",
      .titles = "  IFP       TIE1      TIE7      TIE3      GIE1",
      .values = cons(34, 5)},
@@ -538,9 +534,7 @@ const Group kGroups[] = {
     {.section = "- STCL.",
      .titles = "  TIS5      TIS8      Isth      Isp       GIS4      TIS3",
      .values = cons(59, 6)},
-    {.section = "- EXCITATRIZ: 0 - Estática, 1 - Brushless PMG, 2 - Brushless autoexcitada",
-     .titles = "  TIPO",
-     .values = icons(1, 1, Iw(6))},
+    exciter::kStageChoiceGroup,
     {.section = "- PSS: 0 - No, 1 - Si", .titles = "  PSS_ON", .values = icons(2, 1, Iw(6))},
     {.section = "- ACTIVACION DE LIMITADORES",
      .titles = "    FCL       OEXCL     VHz       UEXCL     STCL",
@@ -581,13 +575,9 @@ const Rule kRules[] = {
 const Texts kTexts{
     .descriptions = {.cons = kConTexts, .icons = kIconTexts},
     .record = {.fixed = " 'ALSTOM_P320' 4 0    7 64 17 9", .rows = kRecordRows},
-    .report = {.header = {.title = " ** ALSTOM_P320 **  BUS X-- NAME --X BASEKV MC    "
-                                   "I C O N S     C O N S     S T A T E S     V A R S",
-                          .dashes = false,
-                          .bus_blanks = 7,
-                          .bus_width = 18},
-               .groups = kGroups,
-               .dashes = 80},
+    .report = exciter::spaced_report(" ** ALSTOM_P320 **  BUS X-- NAME --X BASEKV MC    "
+                                     "I C O N S     C O N S     S T A T E S     V A R S",
+                                     kGroups),
     .check = {.rules = kRules},
 };
 
@@ -596,17 +586,7 @@ const Texts kTexts{
 
 namespace zov::models {
 extern const Model ALSTOM_P320;
-const Model ALSTOM_P320{kName,
-                        kExciter,
-                        {7, 64, 17, 9},
-                        Dispatch::DescriptionsFirst,
-                        Guard::OffLineReturn,
-                        false,
-                        initialise,
-                        derivative,
-                        output,
-                        nullptr,
-                        &kTexts,
-                        nullptr,
-                        nullptr};
+constinit const Model ALSTOM_P320 =
+    machine_model(kName, kExciter, {7, 64, 17, 9}, Dispatch::DescriptionsFirst,
+                  Guard::OffLineReturn, initialise, derivative, output, &kTexts);
 } // namespace zov::models

@@ -20,6 +20,7 @@
 //   IFLIMV/IGLIM integrator running back.
 #include "blocks/blocks.h"
 #include "exciters/backend.h"
+#include "exciters/backend_texts.h"
 #include "frame/fmath.h"
 #include "frame/machine.h"
 #include "frame/model.h"
@@ -829,13 +830,8 @@ const Group kGroups[] = {
      .values = cons(1, 7)},
     {.titles = "  VRmax     VRmin     Ta        VPI       TNI       VMmax     VMmin     TIF",
      .values = cons(8, 8)},
-    {.section = "- EXCITATRIZ ESTÁTICA",
-     .titles = "  KP        KI        XL        THETAP",
-     .values = cons(16, 4)},
-    {.section = "- EXCITATRIZ BRUSHLESS",
-     .titles = "  KA        KB        KC        KD        KE        KF        TE        E1        "
-               "S(E1)     E2        S(E2)",
-     .values = cons(20, 11, Fw(10, 3), 11)},
+    exciter::static_stage_group(16),
+    exciter::brushless_stage_group(20),
     {.section = "- IFLIMU",
      .titles = "  IFmin     IFmax     KP_IFmin  KI_IFmin  KP_IFmax  KI_IFmax  LIM1max   LIM1min",
      .values = cons(31, 8)},
@@ -855,9 +851,7 @@ const Group kGroups[] = {
      .titles = "  ANG.Dlim  ANG.KP    ANG.TI    ANG.dDLIM ANG.KD    ANG.TD    ANG.L1    ANG.L2    "
                "ANG.Xq    ANG.Xn",
      .values = cons(63, 10)},
-    {.section = "- EXCITATRIZ: 0 - Estática, 1 - Brushless PMG, 2 - Brushless autoexcitada",
-     .titles = "  TIPO",
-     .values = icons(1, 1, Iw(6))},
+    exciter::kStageChoiceGroup,
     {.section = "- REALIMENTACION LAZO DE CORRIENTE DE CAMPO: 0 - No, 1 - Si",
      .titles = "  LAZO_IF",
      .values = icons(2, 1, Iw(6))},
@@ -946,13 +940,9 @@ const Texts kTexts{
                .counts = true,
                .rows = kRecordRows,
                .end = nullptr},
-    .report = {.header = {.title = " ** ANDRITZ_GMR3 **  BUS X-- NAME --X BASEKV MC    "
-                                   "I C O N S     C O N S     S T A T E S     V A R S",
-                          .dashes = false,
-                          .bus_blanks = 6,
-                          .bus_width = 18},
-               .groups = kGroups,
-               .dashes = 80},
+    .report = exciter::spaced_report(" ** ANDRITZ_GMR3 **  BUS X-- NAME --X BASEKV MC    "
+                                     "I C O N S     C O N S     S T A T E S     V A R S",
+                                     kGroups, 6),
     .check = {.rules = kRules, .end = CheckEnd::AllClearUnidad},
 };
 
@@ -961,18 +951,7 @@ const Texts kTexts{
 
 namespace zov::models {
 extern const Model ANDRITZ_GMR3;
-const Model ANDRITZ_GMR3{kName,
-                         kExciter,
-                         {7, 72, 16, 13},
-                         Dispatch::DescriptionsFirst,
-                         Guard::OffLineReturn,
-                         false,
-                         initialise,
-                         derivative,
-                         output,
-                         nullptr,
-                         &kTexts,
-                         nullptr,
-                         nullptr,
-                         true}; // MODE values below 1 count the states
+constinit const Model ANDRITZ_GMR3 = machine_model(
+    kName, kExciter, {7, 72, 16, 13}, Dispatch::DescriptionsFirst, Guard::OffLineReturn, initialise,
+    derivative, output, &kTexts, {.counts_below_one = true});
 } // namespace zov::models

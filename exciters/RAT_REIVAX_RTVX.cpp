@@ -415,17 +415,7 @@ const Texts kTexts{
 
 namespace zov::models {
 extern const Model RAT_REIVAX_RTVX;
-const Model RAT_REIVAX_RTVX{kName,
-                            kExciter,
-                            {4, 40, 11, 6},
-                            Dispatch::DescriptionsFirst,
-                            Guard::OffLineReturn,
-                            false,
-                            initialise,
-                            derivative,
-                            output,
-                            nullptr,
-                            &kTexts,
-                            nullptr,
-                            nullptr};
+constinit const Model RAT_REIVAX_RTVX =
+    machine_model(kName, kExciter, {4, 40, 11, 6}, Dispatch::DescriptionsFirst,
+                  Guard::OffLineReturn, initialise, derivative, output, &kTexts);
 } // namespace zov::models

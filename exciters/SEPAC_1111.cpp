@@ -350,17 +350,7 @@ const Texts kTexts{
 
 namespace zov::models {
 extern const Model SEPAC_1111;
-const Model SEPAC_1111{kName,
-                       kExciter,
-                       {5, 58, 7, 9},
-                       Dispatch::DescriptionsFirst,
-                       Guard::OffLineReturn,
-                       false,
-                       initialise,
-                       derivative,
-                       output,
-                       nullptr,
-                       &kTexts,
-                       nullptr,
-                       nullptr};
+constinit const Model SEPAC_1111 =
+    machine_model(kName, kExciter, {5, 58, 7, 9}, Dispatch::DescriptionsFirst, Guard::OffLineReturn,
+                  initialise, derivative, output, &kTexts);
 } // namespace zov::models

@@ -16,6 +16,7 @@
 //   INTICN(M..M+3): OEL latch, OEL active, VPFL latch, VPFL active.
 #include "blocks/blocks.h"
 #include "exciters/backend.h"
+#include "exciters/backend_texts.h"
 #include "frame/machine.h"
 #include "frame/model.h"
 #include "frame/texts.h"
@@ -388,13 +389,8 @@ const Group kGroups[] = {
      .values = cons(1, 7)},
     {.titles = "  K2        K         T1        T2        VRmax     VRmin     TR        TIF",
      .values = cons(8, 8)},
-    {.section = "- EXCITATRIZ ESTÁTICA",
-     .titles = "  KP        KI        XL        THETAP",
-     .values = cons(16, 4)},
-    {.section = "- EXCITATRIZ BRUSHLESS",
-     .titles = "  KA        KB        KC        KD        KE        KF        TE        E1        "
-               "S(E1)     E2        S(E2)",
-     .values = cons(20, 11, Fw(10, 3), 11)},
+    exciter::static_stage_group(16),
+    exciter::brushless_stage_group(20),
     {.section = "- UEL.",
      .titles = "  UEL_a     UEL_b     UEL_K     UEL_KF    UEL_TF",
      .values = cons(31, 5)},
@@ -406,9 +402,7 @@ const Group kGroups[] = {
      .titles = "  VPFL_Vmax VPFL_set  VPFL_hys  VPFL_T    VPFL_Toff VPFL_K    VPFL_T1   VPFL_T2   "
                "VPFL_Lmax",
      .values = cons(45, 9)},
-    {.section = "- EXCITATRIZ: 0 - Estática, 1 - Brushless PMG, 2 - Brushless autoexcitada",
-     .titles = "  TIPO",
-     .values = icons(1, 1, Iw(6))},
+    exciter::kStageChoiceGroup,
     {.section = "- ACTIVACION DE LIMITADORES",
      .titles = "    UEL       OEL       VPFL",
      .values = icons(2, 3, Iw(10))},
@@ -449,13 +443,9 @@ const Rule kRules[] = {
 const Texts kTexts{
     .descriptions = {.cons = kConTexts, .icons = kIconTexts},
     .record = {.fixed = " 'TOSHIBA_D_AVR' 4 0    4 53 13 7", .rows = kRecordRows},
-    .report = {.header = {.title = " ** TOSHIBA_D_AVR **  BUS X-- NAME --X BASEKV MC    "
-                                   "I C O N S     C O N S     S T A T E S     V A R S",
-                          .dashes = false,
-                          .bus_blanks = 7,
-                          .bus_width = 18},
-               .groups = kGroups,
-               .dashes = 80},
+    .report = exciter::spaced_report(" ** TOSHIBA_D_AVR **  BUS X-- NAME --X BASEKV MC    "
+                                     "I C O N S     C O N S     S T A T E S     V A R S",
+                                     kGroups),
     .check = {.rules = kRules},
 };
 
@@ -464,17 +454,7 @@ const Texts kTexts{
 
 namespace zov::models {
 extern const Model TOSHIBA_D_AVR;
-const Model TOSHIBA_D_AVR{kName,
-                          kExciter,
-                          {4, 53, 13, 7},
-                          Dispatch::DescriptionsFirst,
-                          Guard::OffLineReturn,
-                          false,
-                          initialise,
-                          derivative,
-                          output,
-                          nullptr,
-                          &kTexts,
-                          nullptr,
-                          nullptr};
+constinit const Model TOSHIBA_D_AVR =
+    machine_model(kName, kExciter, {4, 53, 13, 7}, Dispatch::DescriptionsFirst,
+                  Guard::OffLineReturn, initialise, derivative, output, &kTexts);
 } // namespace zov::models

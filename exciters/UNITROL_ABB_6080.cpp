@@ -460,17 +460,7 @@ const Texts kTexts{
 
 namespace zov::models {
 extern const Model UNITROL_ABB_6080;
-const Model UNITROL_ABB_6080{kName,
-                             kExciter,
-                             {7, 44, 13, 8},
-                             Dispatch::DescriptionsFirst,
-                             Guard::OffLineReturn,
-                             false,
-                             initialise,
-                             derivative,
-                             output,
-                             nullptr,
-                             &kTexts,
-                             nullptr,
-                             nullptr};
+constinit const Model UNITROL_ABB_6080 =
+    machine_model(kName, kExciter, {7, 44, 13, 8}, Dispatch::DescriptionsFirst,
+                  Guard::OffLineReturn, initialise, derivative, output, &kTexts);
 } // namespace zov::models

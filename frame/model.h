@@ -69,6 +69,23 @@ struct Model {
   bool counts_below_one = false;
 };
 
+// What a machine-bound model may add to the common form: the parked test of a guard-first
+// governor, MODE 4 work of its own after the state count, MODE values below 1 counting the states.
+struct Extras {
+  bool parks = false;
+  Operation count = nullptr;
+  bool counts_below_one = false;
+};
+
+// A machine-bound model: its name, kind, counts, dispatch form and guard, its operations and the
+// tables of its texts.
+constexpr Model machine_model(const char *name, int type, Counts counts, Dispatch dispatch,
+                              Guard guard, Operation init, Operation deriv, Operation output,
+                              const Texts *texts, Extras extras = {}) {
+  return {name,  type,   counts,       dispatch, guard,   extras.parks, init,
+          deriv, output, extras.count, texts,    nullptr, nullptr,      extras.counts_below_one};
+}
+
 // Runs one engine call of a model routine: the frame's dispatch, guard and operation selection.
 void run(const Model &model, int mc, int islot);
 

@@ -387,17 +387,7 @@ const Texts kTexts{
 } // namespace
 
 namespace zov::models {
-const Model ALSTOM_HPC640{"ALSTOM_HPC640",
-                          kGovernor,
-                          {2, 66, 9, 6},
-                          Dispatch::GuardFirst,
-                          Guard::ReferenceZeroing,
-                          true,
-                          initialise,
-                          derivative,
-                          output,
-                          nullptr,
-                          &kTexts,
-                          nullptr,
-                          nullptr};
+constinit const Model ALSTOM_HPC640 = machine_model(
+    "ALSTOM_HPC640", kGovernor, {2, 66, 9, 6}, Dispatch::GuardFirst, Guard::ReferenceZeroing,
+    initialise, derivative, output, &kTexts, {.parks = true});
 } // namespace zov::models

@@ -247,17 +247,7 @@ const Texts kTexts{
 } // namespace
 
 namespace zov::models {
-const Model ALSTOM_TSLG{"ALSTOM_TSLG",
-                        kGovernor,
-                        {2, 44, 7, 6},
-                        Dispatch::GuardFirst,
-                        Guard::ReferenceZeroing,
-                        false,
-                        initialise,
-                        derivative,
-                        output,
-                        nullptr,
-                        &kTexts,
-                        nullptr,
-                        nullptr};
+constinit const Model ALSTOM_TSLG =
+    machine_model("ALSTOM_TSLG", kGovernor, {2, 44, 7, 6}, Dispatch::GuardFirst,
+                  Guard::ReferenceZeroing, initialise, derivative, output, &kTexts);
 } // namespace zov::models

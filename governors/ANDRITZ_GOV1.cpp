@@ -154,30 +154,10 @@ const Texts kTextsFN{
 } // namespace
 
 namespace zov::models {
-const Model ANDRITZ_GOV1{"ANDRITZ_GOV1",
-                         kGovernor,
-                         {2, 32, 8, 8},
-                         Dispatch::GuardFirst,
-                         Guard::MidTermOnly,
-                         true,
-                         initialise<false>,
-                         derivative<false>,
-                         output<false>,
-                         nullptr,
-                         &kTexts,
-                         nullptr,
-                         nullptr};
-const Model ANDRITZ_GOV1_FN{"ANDRITZ_GOV1_FN",
-                            kGovernor,
-                            {3, 36, 12, 10},
-                            Dispatch::GuardFirst,
-                            Guard::MidTermOnly,
-                            true,
-                            initialise<true>,
-                            derivative<true>,
-                            output<true>,
-                            nullptr,
-                            &kTextsFN,
-                            nullptr,
-                            nullptr};
+constinit const Model ANDRITZ_GOV1 = machine_model(
+    "ANDRITZ_GOV1", kGovernor, {2, 32, 8, 8}, Dispatch::GuardFirst, Guard::MidTermOnly,
+    initialise<false>, derivative<false>, output<false>, &kTexts, {.parks = true});
+constinit const Model ANDRITZ_GOV1_FN = machine_model(
+    "ANDRITZ_GOV1_FN", kGovernor, {3, 36, 12, 10}, Dispatch::GuardFirst, Guard::MidTermOnly,
+    initialise<true>, derivative<true>, output<true>, &kTextsFN, {.parks = true});
 } // namespace zov::models

@@ -237,17 +237,7 @@ const Texts kTexts{
 } // namespace
 
 namespace zov::models {
-const Model ANDRITZ_GOV2{"ANDRITZ_GOV2",
-                         kGovernor,
-                         {1, 56, 10, 6},
-                         Dispatch::DescriptionsFirst,
-                         Guard::MidTermOnly,
-                         false,
-                         initialise,
-                         derivative,
-                         output,
-                         nullptr,
-                         &kTexts,
-                         nullptr,
-                         nullptr};
+constinit const Model ANDRITZ_GOV2 =
+    machine_model("ANDRITZ_GOV2", kGovernor, {1, 56, 10, 6}, Dispatch::DescriptionsFirst,
+                  Guard::MidTermOnly, initialise, derivative, output, &kTexts);
 } // namespace zov::models

@@ -244,17 +244,7 @@ const Texts kTexts{
 } // namespace
 
 namespace zov::models {
-const Model ANDRITZ_GOV2_FN{"ANDRITZ_GOV2_FN",
-                            kGovernor,
-                            {2, 60, 14, 8},
-                            Dispatch::DescriptionsFirst,
-                            Guard::MidTermOnly,
-                            false,
-                            initialise,
-                            derivative,
-                            output,
-                            nullptr,
-                            &kTexts,
-                            nullptr,
-                            nullptr};
+constinit const Model ANDRITZ_GOV2_FN =
+    machine_model("ANDRITZ_GOV2_FN", kGovernor, {2, 60, 14, 8}, Dispatch::DescriptionsFirst,
+                  Guard::MidTermOnly, initialise, derivative, output, &kTexts);
 } // namespace zov::models

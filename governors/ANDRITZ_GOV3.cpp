@@ -85,9 +85,8 @@ const Texts kTexts{
 } // namespace
 
 extern const Model ANDRITZ_GOV3;
-const Model ANDRITZ_GOV3{
-    "ANDRITZ_GOV3", kGovernor,  {2, 32, 8, 8}, Dispatch::GuardFirst, Guard::MidTermOnly,
-    true,           initialise, derivative,    output<false>,        nullptr,
-    &kTexts,        nullptr,    nullptr};
+constinit const Model ANDRITZ_GOV3 = machine_model(
+    "ANDRITZ_GOV3", kGovernor, {2, 32, 8, 8}, Dispatch::GuardFirst, Guard::MidTermOnly, initialise,
+    derivative, output<false>, &kTexts, {.parks = true});
 
 } // namespace zov::models

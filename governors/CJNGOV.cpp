@@ -219,18 +219,8 @@ const Texts kTexts{
 } // namespace
 
 extern const Model CJNGOV;
-const Model CJNGOV{"CJNGOV",
-                   kGovernor,
-                   {1, 28, 7, 6},
-                   Dispatch::DescriptionsFirst,
-                   Guard::OffLineReturn,
-                   false,
-                   initialise,
-                   derivatives,
-                   outputs,
-                   nullptr,
-                   &kTexts,
-                   nullptr,
-                   nullptr};
+constinit const Model CJNGOV =
+    machine_model("CJNGOV", kGovernor, {1, 28, 7, 6}, Dispatch::DescriptionsFirst,
+                  Guard::OffLineReturn, initialise, derivatives, outputs, &kTexts);
 
 } // namespace zov::models

@@ -176,18 +176,8 @@ const Texts kTexts{
 } // namespace
 
 extern const Model FUJI_GOV1;
-const Model FUJI_GOV1{"FUJI_GOV1",
-                      kGovernor,
-                      {0, 21, 9, 2},
-                      Dispatch::DescriptionsFirst,
-                      Guard::MidTermOnly,
-                      false,
-                      initialise,
-                      derivatives,
-                      outputs,
-                      nullptr,
-                      &kTexts,
-                      nullptr,
-                      nullptr};
+constinit const Model FUJI_GOV1 =
+    machine_model("FUJI_GOV1", kGovernor, {0, 21, 9, 2}, Dispatch::DescriptionsFirst,
+                  Guard::MidTermOnly, initialise, derivatives, outputs, &kTexts);
 
 } // namespace zov::models

@@ -327,18 +327,8 @@ const Texts kTexts{
 } // namespace
 
 extern const Model GOV_REIVAX_RTVX;
-const Model GOV_REIVAX_RTVX{"GOV_REIVAX_RTVX",
-                            kGovernor,
-                            {0, 74, 12, 6},
-                            Dispatch::DescriptionsFirst,
-                            Guard::MidTermOnly,
-                            false,
-                            initialise,
-                            derivatives,
-                            outputs,
-                            nullptr,
-                            &kTexts,
-                            nullptr,
-                            nullptr};
+constinit const Model GOV_REIVAX_RTVX =
+    machine_model("GOV_REIVAX_RTVX", kGovernor, {0, 74, 12, 6}, Dispatch::DescriptionsFirst,
+                  Guard::MidTermOnly, initialise, derivatives, outputs, &kTexts);
 
 } // namespace zov::models

@@ -189,18 +189,8 @@ const Texts kTexts{
 } // namespace
 
 extern const Model PENSA_GOV;
-const Model PENSA_GOV{"PENSA_GOV",
-                      kGovernor,
-                      {1, 21, 6, 2},
-                      Dispatch::DescriptionsFirst,
-                      Guard::OffLineReturn,
-                      false,
-                      initialise,
-                      derivatives,
-                      outputs,
-                      nullptr,
-                      &kTexts,
-                      nullptr,
-                      nullptr};
+constinit const Model PENSA_GOV =
+    machine_model("PENSA_GOV", kGovernor, {1, 21, 6, 2}, Dispatch::DescriptionsFirst,
+                  Guard::OffLineReturn, initialise, derivatives, outputs, &kTexts);
 
 } // namespace zov::models

@@ -83,18 +83,8 @@ const Texts kTexts{
 } // namespace
 
 extern const Model TOSHIBA_GBII;
-const Model TOSHIBA_GBII{"TOSHIBA_GBII",
-                         kGovernor,
-                         {2, 26, 6, 4},
-                         Dispatch::GuardFirst,
-                         Guard::ReferenceZeroing,
-                         false,
-                         initialise,
-                         derivatives,
-                         outputs,
-                         nullptr,
-                         &kTexts,
-                         nullptr,
-                         nullptr};
+constinit const Model TOSHIBA_GBII =
+    machine_model("TOSHIBA_GBII", kGovernor, {2, 26, 6, 4}, Dispatch::GuardFirst,
+                  Guard::ReferenceZeroing, initialise, derivatives, outputs, &kTexts);
 
 } // namespace zov::models

@@ -134,18 +134,8 @@ const Texts kTexts{
 } // namespace
 
 extern const Model TOSHIBA_GOV;
-const Model TOSHIBA_GOV{"TOSHIBA_GOV",
-                        kGovernor,
-                        {2, 30, 8, 5},
-                        Dispatch::GuardFirst,
-                        Guard::ReferenceZeroing,
-                        false,
-                        initialise,
-                        derivatives,
-                        outputs,
-                        nullptr,
-                        &kTexts,
-                        nullptr,
-                        nullptr};
+constinit const Model TOSHIBA_GOV =
+    machine_model("TOSHIBA_GOV", kGovernor, {2, 30, 8, 5}, Dispatch::GuardFirst,
+                  Guard::ReferenceZeroing, initialise, derivatives, outputs, &kTexts);
 
 } // namespace zov::models

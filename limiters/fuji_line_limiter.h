@@ -156,19 +156,8 @@ inline constexpr Texts kTexts{
 
 // The model of an entry.
 template <const Side &S> constexpr Model model() {
-  return Model{S.name,
-               S.type,
-               {0, 8, 3, 1},
-               Dispatch::DescriptionsFirst,
-               Guard::OffLineReturn,
-               false,
-               init<S>,
-               deriv<S>,
-               output<S>,
-               nullptr,
-               &kTexts<S>,
-               nullptr,
-               nullptr};
+  return machine_model(S.name, S.type, {0, 8, 3, 1}, Dispatch::DescriptionsFirst,
+                       Guard::OffLineReturn, init<S>, deriv<S>, output<S>, &kTexts<S>);
 }
 
 } // namespace zov::limiters

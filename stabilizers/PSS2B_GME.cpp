@@ -545,18 +545,8 @@ void TSS2A(int mc, int islot) {
   VOTHSG(mc) = limited(trapezoid_chain(s, d, in, TrapezoidStep::Output, c, c), d);
 }
 
-const Model PSS2B_GME{"PSS2B_GME",
-                      kStabilizer,
-                      {6, 21, 18, 5},
-                      Dispatch::Stabilizer,
-                      Guard::StabilizerBus,
-                      false,
-                      init,
-                      deriv,
-                      output,
-                      count,
-                      &kTexts,
-                      nullptr,
-                      nullptr};
+constinit const Model PSS2B_GME =
+    machine_model("PSS2B_GME", kStabilizer, {6, 21, 18, 5}, Dispatch::Stabilizer,
+                  Guard::StabilizerBus, init, deriv, output, &kTexts, {.count = count});
 
 } // namespace zov::models

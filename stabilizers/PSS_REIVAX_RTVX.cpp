@@ -118,18 +118,8 @@ constexpr Texts kTexts{
 } // namespace
 
 extern const Model PSS_REIVAX_RTVX;
-const Model PSS_REIVAX_RTVX{kName,
-                            kStabilizer,
-                            {0, 32, 14, 11},
-                            Dispatch::DescriptionsFirst,
-                            Guard::OffLineReturn,
-                            false,
-                            init,
-                            deriv,
-                            output,
-                            nullptr,
-                            &kTexts,
-                            nullptr,
-                            nullptr};
+constinit const Model PSS_REIVAX_RTVX =
+    machine_model(kName, kStabilizer, {0, 32, 14, 11}, Dispatch::DescriptionsFirst,
+                  Guard::OffLineReturn, init, deriv, output, &kTexts);
 
 } // namespace zov::models

@@ -90,18 +90,8 @@ constexpr Texts kTexts{
 } // namespace
 
 extern const Model REIVAX_PSS2B;
-const Model REIVAX_PSS2B{kName,
-                         kStabilizer,
-                         {0, 31, 13, 10},
-                         Dispatch::DescriptionsFirst,
-                         Guard::OffLineReturn,
-                         false,
-                         init,
-                         deriv,
-                         output,
-                         nullptr,
-                         &kTexts,
-                         nullptr,
-                         nullptr};
+constinit const Model REIVAX_PSS2B =
+    machine_model(kName, kStabilizer, {0, 31, 13, 10}, Dispatch::DescriptionsFirst,
+                  Guard::OffLineReturn, init, deriv, output, &kTexts);
 
 } // namespace zov::models
