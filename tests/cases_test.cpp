@@ -14,19 +14,13 @@
 #include <vector>
 
 #include "standin/standin.h"
+#include "tests/shipped.h"
 
 using namespace zov::sim;
+using zov::test::case_name;
+using zov::test::shipped_cases;
 
 namespace {
-
-std::vector<std::string> shipped_cases() {
-  std::vector<std::string> out;
-  for (const char *dir : {"/cases", "/tests/cases"})
-    for (const auto &f : std::filesystem::directory_iterator(std::string(ZOV_SOURCE_DIR) + dir))
-      if (f.path().extension() == ".case") out.push_back(f.path().string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
 
 // The reason the case's opening comment gives for not starting at rest; empty when none.
 std::string not_at_rest(const std::string &path) {
@@ -80,15 +74,6 @@ std::vector<Watched> watched(Engine &e) {
 }
 
 class ShippedCase : public testing::TestWithParam<std::string> {};
-
-// A case's name as a test name: its folder and stem, tests_cases_plant_reivax.
-std::string case_name(const testing::TestParamInfo<std::string> &param) {
-  const std::filesystem::path p(param.param);
-  const bool tests = p.parent_path().parent_path().filename() == "tests";
-  std::string n = tests ? "tests_cases_" : "cases_";
-  for (char ch : p.stem().string()) n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-  return n;
-}
 
 } // namespace
 

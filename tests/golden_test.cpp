@@ -20,7 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/shipped.h"
+
 namespace fs = std::filesystem;
+using zov::test::exported_models;
+using zov::test::slurp;
 
 namespace {
 
@@ -32,13 +36,6 @@ const char *const kCaseCommands[] = {"docu", "dyda", "check"};
 bool updating() {
   const char *u = std::getenv("ZOV_GOLDEN_UPDATE");
   return u != nullptr && std::string(u) == "1";
-}
-
-std::string slurp(const fs::path &path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
 }
 
 void spill(const fs::path &path, const std::string &text) {
@@ -59,20 +56,6 @@ Output zovsim(const std::string &args, const std::string &tag) {
                           err.string() + "'";
   const int rc = std::system(cmd.c_str());
   return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, slurp(out), slurp(err)};
-}
-
-// The model names of the export table: the lines ZOV_MODEL(NAME).
-std::vector<std::string> exported_models() {
-  std::vector<std::string> names;
-  std::istringstream in(slurp(kRoot / "library" / "models.inc"));
-  const std::string head = "ZOV_MODEL(";
-  std::string line;
-  while (std::getline(in, line)) {
-    const size_t close = line.find(')');
-    if (line.rfind(head, 0) == 0 && close != std::string::npos)
-      names.push_back(line.substr(head.size(), close - head.size()));
-  }
-  return names;
 }
 
 std::vector<std::string> case_stems() {
