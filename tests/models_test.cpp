@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,20 +37,13 @@ struct Loaded {
   }
 };
 
-// The record an instance writes, read back.
-std::vector<Record> written(Loaded &l, Instance &x) {
-  l.report.clear();
-  l.e.call(x, 6);
-  return parse_records(l.report, "the written record");
-}
-
 // An instance named in a row: its model and its machine's bus (a plant: its instance number).
 std::string where(const Record &r) {
   return r.model + (r.plant ? " plant " + std::to_string(r.instance)
                             : " at machine '" + r.id + "' of bus " + std::to_string(r.bus));
 }
 
-// What the engine holds of an identifier and a plant's record shows of it: two characters, a
+// What a plant's record shows of a unit's machine identifier: its first two characters, a
 // shorter one filled with blanks.
 std::string two(const std::string &id) { return (id + "  ").substr(0, 2); }
 
@@ -73,11 +67,41 @@ void expect_same(const Record &want, const Record &got) {
   EXPECT_EQ(std::vector<int>({got.ni, got.nc, got.ns, got.nv}),
             std::vector<int>({want.ni, want.nc, want.ns, want.nv}));
   EXPECT_EQ(got.icon, want.icon);
-  EXPECT_EQ(bits(got.con), bits(want.con)) << "the CONs as written differ from the loaded ones";
+  // The first CON whose bits differ, by its number and both values.
+  const std::vector<uint32_t> is = bits(got.con), was = bits(want.con);
+  const size_t k = static_cast<size_t>(
+      std::mismatch(is.begin(), is.end(), was.begin(), was.end()).first - is.begin());
+  auto value = [](const std::vector<float> &v, size_t n) {
+    std::ostringstream o;
+    o.precision(9);
+    if (n < v.size())
+      o << v[n];
+    else
+      o << "none";
+    return o.str();
+  };
+  EXPECT_TRUE(is == was) << "CON " << k + 1 << " reads back as " << value(got.con, k)
+                         << ", loaded as " << value(want.con, k);
   std::vector<std::string> units = want.chricn, shown = got.chricn;
   for (std::string &id : units)
     if (!id.empty()) id = two(id);
   EXPECT_EQ(shown, units) << "the units' machine identifiers";
+}
+
+// The record an instance writes now reads back to `want`.
+void expect_reads_back(Loaded &l, Instance &x, const Record &want) {
+  SCOPED_TRACE(where(*x.record));
+  l.report.clear();
+  l.e.call(x, 6);
+  std::vector<Record> back;
+  try {
+    back = parse_records(l.report, "the written record");
+  } catch (const InputError &err) {
+    ADD_FAILURE() << err.what();
+    return;
+  }
+  ASSERT_EQ(back.size(), 1u);
+  expect_same(want, back[0]);
 }
 
 // The ICONs a model rewrites during its initialisation, as a record written after it shows them
@@ -105,26 +129,18 @@ class RecordOf : public testing::TestWithParam<std::string> {};
 
 TEST_P(RecordOf, ReadsBackAsLoaded) {
   Loaded l(GetParam());
-  for (Instance &x : l.e.instances()) {
-    SCOPED_TRACE(where(*x.record));
-    const std::vector<Record> back = written(l, x);
-    ASSERT_EQ(back.size(), 1u);
-    expect_same(*x.record, back[0]);
-  }
+  for (Instance &x : l.e.instances()) expect_reads_back(l, x, *x.record);
 }
 
 TEST_P(RecordOf, ReadsBackInitialised) {
   Loaded l(GetParam());
   l.e.initialise();
   for (Instance &x : l.e.instances()) {
-    SCOPED_TRACE(where(*x.record));
     Record want = *x.record;
     for (const RunTimeIcon &r : kRunTime)
       if (stem(GetParam()) == r.case_stem && want.model == r.model && want.bus == r.bus)
         want.icon.at(static_cast<size_t>(r.icon - 1)) = r.value;
-    const std::vector<Record> back = written(l, x);
-    ASSERT_EQ(back.size(), 1u);
-    expect_same(want, back[0]);
+    expect_reads_back(l, x, want);
   }
 }
 
