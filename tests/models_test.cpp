@@ -1,6 +1,7 @@
 // What every model shares, a row per shipped case or per exported model: the data record each
 // instance writes (MODE 6) reads back to the data it was loaded with, and the descriptions
-// (MODE 8) come without a case, one per parameter of the model's own record.
+// (MODE 8) come without a case, one per parameter of the model's own record. That every model of
+// the export table is in a case is Golden.EveryModelRunsInATestCase.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -163,15 +163,6 @@ TEST(Records, RunTimeRowsChangeAnInstanceOfTheirCase) {
       }
     EXPECT_EQ(found, 1);
   }
-}
-
-// Every model of the export table has its record read back in at least one shipped case.
-TEST(Records, EveryExportedModelIsInAShippedCase) {
-  std::set<std::string> in_cases;
-  for (const std::string &path : shipped_cases())
-    for (const Record &r : load_case(path).records) in_cases.insert(r.model);
-  for (const std::string &m : exported_models())
-    EXPECT_TRUE(in_cases.count(m)) << m << " is in no shipped case";
 }
 
 namespace {
