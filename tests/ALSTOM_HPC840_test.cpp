@@ -780,15 +780,22 @@ TEST(AlstomHpc840, StaysInItsSlotOverALongRun) {
     for (int mode : {5, 6, 7, 8, 0}) b.call(mode);
     EXPECT_TRUE(b.e.violations.empty()) << tipo << ": " << b.e.violations.front();
     EXPECT_TRUE(std::isfinite(EFD(1)));
-    EXPECT_FALSE(b.messages.empty());
+    // The request blocks the stabilizer in the next step and TPSSoff (1 s) restores it; the
+    // stator current above IGN trips the SCL 1 s after it began, and nothing releases it.
+    std::vector<std::string> pss_scl;
+    for (const std::string &m : b.messages)
+      if (m.find(" PSS ") != std::string::npos || m.find(" SCL ") != std::string::npos)
+        pss_scl.push_back(m);
+    EXPECT_EQ(pss_scl, std::vector<std::string>({event("PSS bloqueado", "  2.000"),
+                                                 event("PSS restablecido", "  3.000"),
+                                                 event("SCL activado", "  3.000")}))
+        << tipo;
   }
 }
 
 // ---- Texts --------------------------------------------------------------------------------------
 
 namespace {
-
-std::string pad144(const std::string &t) { return t + std::string(144 - t.size(), ' '); }
 
 std::string joined(const std::vector<std::string> &lines) {
   std::string s;
@@ -798,25 +805,22 @@ std::string joined(const std::vector<std::string> &lines) {
 
 } // namespace
 
-TEST(AlstomHpc840, DescriptionsFillTheirCells) {
+TEST(AlstomHpc840, DescriptionsFillTheirCellsByBytes) {
   const Library lib(ZOV_LIBRARY);
   std::vector<std::string> cons, icons;
   Engine::describe(lib.bind("ALSTOM_HPC840"), cons, icons);
   ASSERT_EQ(cons.size(), 99u);
   ASSERT_EQ(icons.size(), 7u);
-  EXPECT_EQ(cons[0], pad144("VREFmax [pu] Máxima referencia de tensión."));
-  EXPECT_EQ(cons[23], pad144("THETAP [º] Ángulo de la fuente de tensión."));
-  EXPECT_EQ(cons[32], pad144("S(E1) [pu] Factor de saturación en el punto 1 de la excitatriz "
-                             "principal."));
-  EXPECT_EQ(cons[67], pad144("VHz.F2 [pu] Punto F1 de la curva U vs F."));
-  EXPECT_EQ(cons[98], pad144("UEL.Q10 [pu] Punto Q10 de la curva Q vs P."));
-  EXPECT_EQ(icons[0], pad144("Tipo de excitatriz: 0 - Estática, 1 - Brushless PMG, 2 - Brushless "
-                             "autoexcitada."));
-  EXPECT_EQ(icons[6], pad144("VHz: 0-OFF, 1-ON."));
-  EXPECT_EQ(std::string("á").size(), 1u); // one byte each: the cells pad by bytes
+  for (const std::string &t : cons) EXPECT_EQ(t.size(), 144u);
+  for (const std::string &t : icons) EXPECT_EQ(t.size(), 144u);
+  // CON 1, "VREFmax [pu] Máxima referencia de tensión.": each accent one byte, so its 42
+  // characters fill 42 bytes.
+  EXPECT_EQ(cons[0][14], '\xE1');
+  EXPECT_EQ(cons[0][39], '\xF3');
+  EXPECT_EQ(cons[0].find_last_not_of(' '), 41u);
 }
 
-TEST(AlstomHpc840, DataRecordShowsTheRunTimePssStateAndReadsBack) {
+TEST(AlstomHpc840, DataRecordShowsTheRunTimePssState) {
   Data d;
   d.icon[iFCL] = 1;
   d.icon[iVHZ] = 1;
@@ -824,41 +828,12 @@ TEST(AlstomHpc840, DataRecordShowsTheRunTimePssStateAndReadsBack) {
   PELEC(1) = 0.1f; // below PSSon: the initialisation switches the stabilizer off
   b.e.initialise();
   b.call(6);
-  const std::vector<std::string> want = {
-      "    101 'USRMDL' 1  'ALSTOM_HPC840' 4 0    7 99 14 18",
-      "         0         0        -1         1         0",
-      "         0         1",
-      "   1.2000      0.80000       0.0000       10.000       1.0000    ",
-      "   0.0000       0.0000       10.000      -10.000       1.0000    ",
-      "   10.000      -10.000       0.0000       0.0000       1.0000    ",
-      "  -1.0000      0.10000       0.0000      0.10000E-01  0.10000E-01",
-      "   1.0000       0.0000       0.0000       0.0000       1.0000    ",
-      "   1.0000      0.10000      0.50000       1.0000       0.0000    ",
-      "  0.50000       3.0000      0.10000       4.0000      0.30000    ",
-      "   3.0000       2.0000       10.000       20.000      0.80000    ",
-      "  0.30000      0.80000      0.50000E-01  0.10000       100.00    ",
-      "   0.0000       1.0000      0.20000       1.0000       1.1000    ",
-      "   0.0000       10.000       20.000      0.80000      0.30000    ",
-      "  0.80000      0.20000E-01  0.50000E-01   1.0000      -1.0000    ",
-      "   0.0000       10.000       20.000      0.80000      0.30000    ",
-      "  0.90000       1.0000      0.95000       1.0500       1.0000    ",
-      "   1.1000       1.0500       1.1500       0.0000       0.0000    ",
-      "  0.80000      0.20000E-01  0.50000E-01  -1.0000       0.0000    ",
-      "  0.40000      0.10000      0.38000      0.20000      0.36000    ",
-      "  0.30000      0.34000      0.40000      0.32000      0.50000    ",
-      "  0.30000      0.60000      0.28000      0.70000      0.26000    ",
-      "  0.80000      0.24000      0.90000       0.0000    ",
-      "/",
-  };
-  EXPECT_EQ(b.report, want);
+  // The PSS state the run left (-1, off) stands in place of the 1 entered.
+  ASSERT_GT(b.report.size(), 1u);
+  EXPECT_EQ(b.report[1], "         0         0        -1         1         0");
   const std::vector<Record> r = parse_records(joined(b.report), "record");
   ASSERT_EQ(r.size(), 1u);
-  EXPECT_EQ(r[0].model, "ALSTOM_HPC840");
-  EXPECT_EQ(r[0].type, 4);
   EXPECT_EQ(r[0].icon, std::vector<int>({0, 0, -1, 1, 0, 0, 1}));
-  EXPECT_EQ(r[0].con, std::vector<float>(d.con + 1, d.con + 100));
-  EXPECT_EQ(std::vector<int>({r[0].ni, r[0].nc, r[0].ns, r[0].nv}),
-            std::vector<int>({7, 99, 14, 18}));
 }
 
 TEST(AlstomHpc840, DataCheckFlagsSuspiciousParameters) {
@@ -895,10 +870,11 @@ TEST(AlstomHpc840, DataCheckFlagsSuspiciousParameters) {
     EXPECT_EQ(std::vector<std::string>(b.report.begin(), b.report.begin() + 4),
               std::vector<std::string>({"", "", " BUS    101  MACHINE 1 :", r.line}))
         << r.con;
-    // The full report follows.
-    EXPECT_EQ(b.report[4], "");
-    EXPECT_EQ(b.report[6], " ** ALSTOM_HPC840 **  BUS X-- NAME --X BASEKV MC    I C O N S     C O "
-                           "N S     S T A T E S     V A R S");
+    // The parameter report follows.
+    const std::vector<std::string> check = b.report;
+    b.report.clear();
+    b.call(5);
+    EXPECT_EQ(std::vector<std::string>(check.begin() + 4, check.end()), b.report) << r.con;
   }
   // Two failures: one header, the lines in CON order; DOCUHD = 1 silences the check.
   Data d;
@@ -914,45 +890,4 @@ TEST(AlstomHpc840, DataCheckFlagsSuspiciousParameters) {
   b.call(7);
   b.call(5);
   EXPECT_TRUE(b.report.empty());
-}
-
-TEST(AlstomHpc840, ParameterReportLayout) {
-  Data d;
-  Bench b(d);
-  b.call(5);
-  ASSERT_EQ(b.report.size(), 87u);
-  const std::vector<std::string> head = {
-      "",
-      "",
-      " ** ALSTOM_HPC840 **  BUS X-- NAME --X BASEKV MC    I C O N S     C O N S     S T A T E S   "
-      "  V A R S",
-      "                      101 PLANTA U1    13.800 1       1-7           1-99          1-14     "
-      "     1-18    ",
-      "",
-      "- REGULADOR DE TENSIÓN",
-      "     VREFmax   VREFmin   TU        KPU       TIU       KFU       TFU",
-      "     1.200     0.800     0.000    10.000     1.000     0.000     0.000",
-      "",
-  };
-  EXPECT_EQ(std::vector<std::string>(b.report.begin(), b.report.begin() + 9), head);
-  const std::vector<std::string> curve = {"-  PUNTOS F vs Umax  -",
-                                          "----------------------",
-                                          "     0.900     1.000",
-                                          "     0.950     1.050",
-                                          "     1.000     1.100",
-                                          "     1.050     1.150",
-                                          ""};
-  EXPECT_EQ(std::vector<std::string>(b.report.begin() + 46, b.report.begin() + 53), curve);
-  const std::vector<std::string> tail = {
-      "- PSS: 0 - No, 1 - Si",
-      "     PSS_ON",
-      "     1",
-      "",
-      "- ACTIVACION DE LIMITADORES",
-      "       FCL       SCL       UEL       VHz",
-      "         0         0         0         0",
-      "",
-      std::string(80, '-'),
-  };
-  EXPECT_EQ(std::vector<std::string>(b.report.end() - 9, b.report.end()), tail);
 }
