@@ -1,6 +1,7 @@
 // GOV_REIVAX_RTVX through the stand-in engine: the flat start from the plant's preset gate, the
 // speed error through the servo emulator, trip closing, the two characteristics at and beyond
-// their ends, and the governor's texts.
+// their ends, and what its texts do beyond their bytes (which the golden files pin): the count of
+// its descriptions, one accent, the report silenced by DOCUHD, the data check's failing lines.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -382,142 +383,23 @@ TEST(GovReivaxRtvx, ZeroWidthSegmentGivesItsUpperPointNotNaN) {
 }
 
 TEST(GovReivaxRtvx, DescriptionsOfItsSeventyFourParameters) {
+  // The texts are the describe golden file's; here their number, and an accent of one byte in
+  // what the model writes (RWMIN's "Máxima").
   const Library lib(ZOV_LIBRARY);
   std::vector<std::string> cons, icons;
   Engine::describe(lib.bind("GOV_REIVAX_RTVX"), cons, icons);
-  std::vector<std::string> want = {
-      "TRATE [MW] Potencia base control.",
-      "RWMIN [pu/s] Máxima tasa de decremento de referencia vel.",
-      "RWMAX [pu/s] Máxima tasa de incremento de referencia vel.",
-      "BM [pu] Banda muerta de velocidad .",
-      "TN [s] Constante de tiempo del filtro de velocidad .",
-      "TF [s] Constante de tiempo del filtro de potencia .",
-      "TG [s] Constante de tiempo del filtro de referencia de potencia .",
-      "RPMIN [pu/s] Máxima tasa de decremento de potencia .",
-      "RPMAX [pu/s] Máxima tasa de incremento de potencia .",
-      "EP [pu] Estatismo permanente .",
-      "BT [pu] Estatismo transitorio .",
-      "TD [s] Constante de tiempo del filtro de estatismo transitorio .",
-      "KW [pu] Ganancia del emulador de servo .",
-      "REFLIM [pu] Límite superior del emulador del servo .",
-      "LI [pu] Límite inferior del emulador del servo .",
-      "KPD [pu] Ganancia proporcional del regulador del  deflector.",
-      "KID [pu] Ganancia integral del regulador del deflector.",
-      "LDI [pu] Límite inferior del integrador del regulador  deflector.",
-      "LDS [pu] Límite superior del integrador del regulador deflector.",
-      "KDE [pu] Ganancia del deflector.",
-      "DMIN [pu] Posición mínima consigna deflector.",
-      "DMAX [pu] Posición máxima consigna deflector.",
-      "KINV [pu] Ganancia salida deflector.",
-      "TDV [s] Cte tiempo adelanto de la medición del deflector.",
-      "TDT [s] Cte tiempo atraso de la medición del deflector.",
-      "KPG [pu] Ganancia proporcional del regulador del inyector .",
-      "KIG [pu] Ganancia integral del regulador del inyector .",
-      "LGI [pu] Límite inferior del integrador del regulador  inyector.",
-      "LGS [pu] Límite superior del integrador del regulador inyector.",
-      "KGE [pu] Ganancia del servomotor del inyector .",
-      "GMIN [pu] Mínima consigna apertura de inyector .",
-      "GMAX [pu] Máxima consigna apertura de inyector .",
-      "TAV [s] Cte tiempo adelanto de la medición de inyector .",
-      "TAT [s] Cte tiempo atraso de la medición de inyector ."};
-  const char *curve[] = {"XD", "X", " curva D = f(GSET).", "YD", "Y", " curva D = f(GSET).",
-                         "XG", "X", " curva GC = f(G).",   "YG", "Y", " curva GC = f(G)."};
-  for (int c = 0; c < 4; ++c)
-    for (int i = 1; i <= 10; ++i)
-      want.push_back(curve[3 * c] + std::to_string(i) + " [pu] Valor " + curve[3 * c + 1] +
-                     std::to_string(i) + curve[3 * c + 2]);
   ASSERT_EQ(cons.size(), 74u);
   EXPECT_TRUE(icons.empty());
-  EXPECT_EQ(cons[34], "XD1 [pu] Valor X1 curva D = f(GSET)." + std::string(108, ' '));
-  EXPECT_EQ(cons[73], "YG10 [pu] Valor Y10 curva GC = f(G)." + std::string(108, ' '));
-  for (size_t k = 0; k < 74; ++k)
-    EXPECT_EQ(cons[k], want[k] + std::string(144 - want[k].size(), ' ')) << k + 1;
+  EXPECT_EQ(cons[1][14], '\xE1') << cons[1];
 }
 
-namespace {
-
-const std::vector<std::string> kRecord = {
-    "    101 'USRMDL' 1  'GOV_REIVAX_RTVX' 5 0    0 74 12 6",
-    "   0.0000     -0.10000E-01  0.10000E-01  0.20000E-03  0.30000    ",
-    "  0.10000       5.0000     -0.50000E-01  0.50000E-01  0.40000E-01",
-    "  0.30000       6.0000       8.0000       1.0500     -0.50000E-01",
-    "   3.0000      0.80000     -0.30000      0.30000       6.0000    ",
-    " -0.20000      0.20000       1.2000      0.50000E-01  0.12000    ",
-    "   2.5000      0.60000     -0.40000      0.40000       5.0000    ",
-    " -0.10000      0.80000E-01  0.40000E-01  0.10000      0.10000    ",
-    "  0.20000      0.30000      0.40000      0.50000      0.60000    ",
-    "  0.70000      0.80000      0.90000       1.0000       0.0000    ",
-    "  0.50000E-01  0.12000      0.22000      0.35000      0.48000    ",
-    "  0.62000      0.76000      0.88000       1.0000      0.10000    ",
-    "  0.20000      0.30000      0.40000      0.50000      0.60000    ",
-    "  0.70000      0.80000      0.90000       1.0000      0.40000E-01",
-    "  0.11000      0.20000      0.31000      0.43000      0.55000    ",
-    "  0.67000      0.79000      0.90000       1.0000    ",
-    "/"};
-
-const std::vector<std::string> kReport = {
-    "",
-    "",
-    std::string(100, '-'),
-    " ** GOV_REIVAX_RTVX **  BUS X-- NAME --X BASEKV MC     ICONS          CONS         STATES"
-    "         VARS",
-    "                  101 RIVAX        13.800 1       1-0           1-74          1-12      "
-    "    1-6     ",
-    "",
-    "- SISTEMA DE CONTROL DE TURBINA",
-    "    TRATE     RWMIN     RWMAX     BM      TN       TF     TG     RPMIN     RPMAX",
-    "     0.000    -0.010     0.010     0.000     0.300     0.100     5.000    -0.050     0.050",
-    "",
-    "    EP        BT        TD        KW      REFLIM   LI     KPD    KID       LDI",
-    "     0.040     0.300     6.000     8.000     1.050    -0.050     3.000     0.800    -0.300",
-    "",
-    "    LDS       KDE       DMIN      DMAX    KINV     TDV    TDT    KPG       KIG ",
-    "     0.300     6.000    -0.200     0.200     1.200     0.050     0.120     2.500     0.600",
-    "",
-    "    LGI       LGS       KGE       GMIN    GMAX     TAV    TAT    XD1       XD2",
-    "    -0.400     0.400     5.000    -0.100     0.080     0.040     0.100     0.100     0.200",
-    "",
-    "    XD3       XD4       XD5       XD6     XD7      XD8    XD9    XD10      YD1",
-    "     0.300     0.400     0.500     0.600     0.700     0.800     0.900     1.000     0.000",
-    "",
-    "    YD2       YD3       YD4       YD5     YD6      YD7    YD8    YD9       YD10",
-    "     0.050     0.120     0.220     0.350     0.480     0.620     0.760     0.880     1.000",
-    "",
-    "    XG1       XG2       XG3       XG4     XG5      XG6    XG7    XG8       XG9",
-    "     0.100     0.200     0.300     0.400     0.500     0.600     0.700     0.800     0.900",
-    "",
-    "    XG10      YG1       YG2       YG3     YG4      YG5    YG6    YG7       YG8",
-    "     1.000     0.040     0.110     0.200     0.310     0.430     0.550     0.670     0.790",
-    "",
-    "    YG9       YG10",
-    "     0.900     1.000",
-    "",
-    std::string(100, '-')};
-
-} // namespace
-
-TEST(GovReivaxRtvx, DataRecordReadsBack) {
-  Unit u(text_data());
-  u.e.call(*u.g, 6);
-  EXPECT_EQ(u.out, kRecord);
-  std::string text;
-  for (const std::string &l : u.out) text += l + "\n";
-  const std::vector<Record> back = parse_records(text, "record");
-  ASSERT_EQ(back.size(), 1u);
-  const Record &r = back[0];
-  EXPECT_EQ(r.model, "GOV_REIVAX_RTVX");
-  EXPECT_EQ(r.bus, 101);
-  EXPECT_EQ(r.id, "1");
-  EXPECT_EQ(r.type, 5);
-  EXPECT_EQ(std::vector<int>({r.ni, r.nc, r.ns, r.nv}), std::vector<int>({0, 74, 12, 6}));
-  EXPECT_TRUE(r.icon.empty());
-  EXPECT_EQ(r.con, text_data());
-}
-
-TEST(GovReivaxRtvx, ParameterReport) {
+TEST(GovReivaxRtvx, ParameterReportOfItsUnitUnlessDocuhdSaysNo) {
+  // The report's text is the case's golden file; here it names this unit, and DOCUHD 1 silences
+  // it.
   Unit u(text_data());
   u.e.call(*u.g, 5);
-  EXPECT_EQ(u.out, kReport);
+  ASSERT_GE(u.out.size(), 5u);
+  EXPECT_NE(u.out[4].find(" 101 RIVAX        13.800 1 "), std::string::npos) << u.out[4];
   u.out.clear();
   u.e.docuhd = 1;
   u.e.call(*u.g, 5);
@@ -528,9 +410,13 @@ TEST(GovReivaxRtvx, DataCheckEndsWithTheReportInEveryCase) {
   // No failing rule: the report alone, without asking DOCUHD.
   {
     Unit u(text_data());
+    u.e.call(*u.g, 5);
+    const std::vector<std::string> report = u.out;
+    ASSERT_FALSE(report.empty());
+    u.out.clear();
     u.e.docuhd = 1;
     u.e.call(*u.g, 7);
-    EXPECT_EQ(u.out, kReport);
+    EXPECT_EQ(u.out, report);
   }
   // Failing rules: the header, their check lines in rule order, then the report.
   const Changes bad = {{TN, -1.0f},     {REFLIM, 0.5f},  {LI, 0.5f},
@@ -538,6 +424,7 @@ TEST(GovReivaxRtvx, DataCheckEndsWithTheReportInEveryCase) {
   Unit u(text_data(bad));
   u.e.call(*u.g, 5);
   const std::vector<std::string> report = u.out;
+  ASSERT_FALSE(report.empty());
   u.out.clear();
   u.e.call(*u.g, 9);
   std::vector<std::string> want = {"",
@@ -572,8 +459,8 @@ TEST(GovReivaxRtvx, StaysInsideItsSlot) {
 }
 
 TEST(GovReivaxRtvx, DrivesAPlantUnitsGateAndDeflector) {
-  if (!Library(ZOV_LIBRARY).bind("CH_RIDEVOZAD"))
-    GTEST_SKIP() << "the library has no hydraulic plant model";
+  ASSERT_NE(Library(ZOV_LIBRARY).bind("CH_RIDEVOZAD"), nullptr)
+      << "the library exports no hydraulic plant model CH_RIDEVOZAD";
   // One plant unit on the governor's machine, its gate in VAR(L+3) and its deflector in
   // VAR(L+4): H0 1, Twt 2, fpt 0.02, Cch 100, Twp 0.5, fpp 0.03; Tw 1, qNL 0.1, At 1, Dt 0.5.
   const std::string plant = "1 'USRMSC' 'CH_RIDEVOZAD' 512 0 5 10 3 4  1  101 '1' 3 4\n"

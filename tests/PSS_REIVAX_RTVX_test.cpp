@@ -2,7 +2,7 @@
 // quantities (BSFREQ at the terminal bus, PELEC, QELEC, ETERM) set between steps: the start at
 // rest on a loaded machine, the same answer to the bus frequency as REIVAX_PSS2B gives to the
 // speed when Xq is 0, the angle follower and its arctangent, the power state with M = 0 and with
-// a bypassed washout, and the record. The texts are compared by the golden files.
+// a bypassed washout. The texts and the record are compared by the golden files.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -27,11 +27,13 @@ enum Con {
 // clang-format on
 using Cons = std::array<float, kCons>;
 
-// Binary-exact data that pass the check, the extras out of the way of a small signal.
+// Binary-exact data that pass the check, the extras out of the way of a small signal. With the
+// bench's P = 0.5, Q = 0.25 and V = 1, Xq = 4 gives P*Xq = V*V + Q*Xq = 2: an internal angle of
+// atan(1)/W0 = (pi/4)/(100 pi) = 1/400.
 Cons typical() {
   return {0.0f, 2.0f, 0.0f,   4.0f,   0.25f, 0.25f,   0.0625f, 0.5f,   0.125f,  0.125f, 0.5f,
           8.0f, 4.0f, 0.0f,   0.0f,   1.0f,  -1.0f,   0.0f,    0.875f, -0.875f, 0.0f,   1.0f,
-          0.0f, 2.0f, 1.875f, 0.125f, 0.25f, 0.9375f, 1.0f,    4.0f,   4.0f,    0.625f};
+          0.0f, 2.0f, 1.875f, 0.125f, 0.25f, 0.9375f, 1.0f,    4.0f,   4.0f,    4.0f};
 }
 
 // REIVAX_PSS2B's saturating data set (its test): blocking after 0.505 s, the non-linear reset
@@ -102,15 +104,15 @@ struct Bench {
   float &S(int n) { return STATE(x().K + n); }
   float &dS(int n) { return DSTATE(x().K + n); }
   float &V(int n) { return VAR(x().L + n); }
-  float &C(int n) { return CON(x().J + n); }
-  // The internal angle the model forms from the machine's present quantities.
-  float angle() {
-    const float xq = C(Xq), v = ETERM(1);
-    const float den = v * v + ((SBASE * QELEC(1)) * xq) / MBASE(1);
-    if (den == 0.0f) return 0.0f;
-    return zov::fatan((((SBASE * xq) * PELEC(1)) / MBASE(1)) / den) / W0;
-  }
 };
+
+// Internal angles over W0 (100 pi) and the angle follower's answer at DELT = 0.01,
+// worked by hand from atan(P*Xq/(V*V + Q*Xq)) with Xq = 4 and V = 1.
+constexpr float kAngleOfOne = 0.0025f;        // P 0.5, Q 0.25: atan(2/2) = pi/4, over 100 pi
+constexpr float kAngleOfTwo = 0.00352416376f; // atan(2) = 1.10714872, over W0
+// P 0.5 -> 1: the quotient goes from 1 to 2, the synthesized speed takes
+// (atan 2 - atan 1)/(W0*0.01) = atan(1/3)/pi.
+constexpr float kStepOfTwo = 0.10241638f;
 
 // Every state and VAR cell of the slot.
 std::vector<float> cells(Bench &b) {
@@ -131,8 +133,7 @@ TEST(PSS_REIVAX_RTVX, StartsAtRestOnALoadedMachine) {
   EXPECT_EQ(b.S(3), 0.25f);
   EXPECT_EQ(b.S(4), -0.1875f);
   for (int i = 5; i <= 7; ++i) EXPECT_EQ(b.S(i), 0.25f);
-  EXPECT_EQ(b.S(13), b.angle());
-  EXPECT_GT(b.S(13), 0.0f);
+  EXPECT_NEAR(b.S(13), kAngleOfOne, 1e-9f);
   EXPECT_EQ(b.V(10), 0.0f);
   const std::vector<float> start = cells(b);
   for (int k = 0; k < 2000; ++k) {
@@ -203,12 +204,10 @@ TEST(PSS_REIVAX_RTVX, AngleFollowerTakesTheNewAngleInOneStepAtTheHundredthOfASec
   Bench b(typical());
   b.e.initialise();
   b.e.step();
-  const float d0 = b.S(13);
-  PELEC(1) = 0.75f;
-  const float d1 = b.angle();
+  PELEC(1) = 1.0f;
   b.e.step();
-  EXPECT_EQ(b.V(10), (d1 - d0) / 0.01f);
-  EXPECT_GT(b.V(10), 0.0f);
+  EXPECT_NEAR(b.V(10), kStepOfTwo, 1e-6f);
+  EXPECT_NEAR(b.S(13), kAngleOfTwo, 1e-9f);
   const float first = b.V(10);
   b.e.step();
   EXPECT_LT(std::fabs(b.V(10)), 1e-4f * first);
@@ -220,39 +219,33 @@ TEST(PSS_REIVAX_RTVX, AngleFollowerLagsByAHundredthOfASecondBelowIt) {
   Bench b(typical(), 0.005f);
   b.e.initialise();
   b.e.step();
-  const float d0 = b.S(13);
-  PELEC(1) = 0.75f;
-  const float d1 = b.angle();
+  PELEC(1) = 1.0f;
   std::vector<float> term;
   for (int k = 0; k < 6; ++k) {
     b.e.step();
     term.push_back(b.V(10));
   }
-  EXPECT_EQ(term[0], (d1 - d0) / 0.01f);
+  EXPECT_NEAR(term[0], kStepOfTwo, 1e-6f);
   for (size_t k = 1; k < term.size(); ++k) EXPECT_NEAR(term[k] / term[k - 1], 0.5f, 1e-3f) << k;
 }
 
-TEST(PSS_REIVAX_RTVX, AngleOfAZeroDenominatorIsZeroAndANegativeOneJumps) {
-  // Q*Xq = -V*V: the denominator is exactly 0 and the angle 0. Past it the quotient changes sign
-  // and the single-argument arctangent jumps from near +pi/2 to near -pi/2 (over W0), a spike of
-  // about pi/(W0*DELT) in the synthesized speed for one step.
-  Cons c = typical();
-  c[Xq] = 0.5f;
-  Bench b(c);
-  QELEC(1) = -2.0f; // ((100*-2)*0.5)/100 = -1 = -V*V
+TEST(PSS_REIVAX_RTVX, AngleOfAZeroDenominatorIsZeroAndANegativeOneTakesTheSingleArctangent) {
+  // Q*Xq = -V*V (Q -0.25): the denominator is exactly 0 and the angle 0. At Q 0 the quotient is
+  // 2/1, at Q -0.5 it is 2/-1: the single-argument arctangent goes from atan 2 to -atan 2 (the
+  // two-argument one would go on to pi - atan 2), a step of -2 atan(2)/(W0*DELT) = -0.70483275
+  // in the synthesized speed.
+  Bench b(typical());
+  QELEC(1) = -0.25f;
   b.e.initialise();
   EXPECT_EQ(b.S(13), 0.0f);
-  QELEC(1) = -1.9f;
+  QELEC(1) = 0.0f;
   b.e.step();
   b.e.step();
-  const float d0 = b.S(13);
-  EXPECT_GT(d0, 1.3f / W0);
-  QELEC(1) = -2.1f;
-  const float d1 = b.angle();
-  EXPECT_LT(d1, -1.3f / W0);
+  EXPECT_NEAR(b.S(13), kAngleOfTwo, 1e-9f);
+  QELEC(1) = -0.5f;
   b.e.step();
-  EXPECT_EQ(b.V(10), (d1 - d0) / 0.01f);
-  EXPECT_LT(b.V(10), -2.6f / (W0 * 0.01f));
+  EXPECT_NEAR(b.V(10), -0.70483275f, 1e-6f);
+  EXPECT_NEAR(b.S(13), -kAngleOfTwo, 1e-9f);
   for (float v : cells(b)) EXPECT_TRUE(std::isfinite(v));
 }
 
@@ -329,22 +322,4 @@ TEST(PSS_REIVAX_RTVX, StaysInItsSlotOverALongRunAndSkipsAnOffLineMachine) {
   for (int i = 0; i < 11; ++i) EXPECT_EQ(b.V(i), held[static_cast<size_t>(14 + i)]) << i;
   for (int mode : {5, 6, 7, 8}) b.e.call(b.x(), mode);
   EXPECT_TRUE(b.e.violations.empty()) << b.e.violations.front();
-}
-
-TEST(PSS_REIVAX_RTVX, RecordReadsBackToTheSameData) {
-  const Cons c = typical();
-  Bench b(c);
-  b.e.call(b.x(), 6);
-  ASSERT_EQ(b.report.size(), 10u); // the line, an empty line, 6 of five, 1 of two, "/"
-  EXPECT_EQ(b.report[0], "    101 'USRMDL' 1  'PSS_REIVAX_RTVX' 3 0    0 32 14 11");
-  std::string text;
-  for (const std::string &l : b.report) text += l + "\n";
-  const std::vector<Record> back = parse_records(text, "record");
-  ASSERT_EQ(back.size(), 1u);
-  EXPECT_EQ(back[0].model, "PSS_REIVAX_RTVX");
-  EXPECT_EQ(back[0].type, 3);
-  EXPECT_EQ(back[0].nc, 32);
-  EXPECT_EQ(back[0].ns, 14);
-  EXPECT_EQ(back[0].nv, 11);
-  EXPECT_EQ(back[0].con, std::vector<float>(c.begin(), c.end()));
 }

@@ -1,7 +1,8 @@
 // REIVAX_PSS2B through the stand-in engine, its machine held at the operating point and its
 // quantities (SPEED, PELEC, ETERM) set between steps: flat start, the step response against the
 // transfer function, blocking and non-linear reset with their messages, the discrete lead of a
-// bypassed lead-lag, the power path with a bypassed washout, and the texts byte for byte.
+// bypassed lead-lag, the power path with a bypassed washout, and what the report and the data
+// check write in each state (their bytes are the golden files').
 #include <gtest/gtest.h>
 
 #include <array>
@@ -162,8 +163,6 @@ std::vector<double> speed_step_run(const Cons &c, float h) {
   EXPECT_TRUE(b.progress.empty());
   return y;
 }
-
-std::string blanks(int n) { return std::string(static_cast<size_t>(n), ' '); }
 
 std::string message(const char *tag, const char *word, const char *time) {
   return std::string(" REIVAX_PSS2B en la barra     101 [UNO         13.800] unidad 1 ") + tag +
@@ -406,176 +405,73 @@ TEST(ReivaxPss2b, TwoSlotsRunAsEachAloneAndStayInTheirSlots) {
   EXPECT_TRUE(two.e.violations.empty()) << two.e.violations.front();
 }
 
-// ---- Texts --------------------------------------------------------------------------------
+// ---- Texts (their bytes are pinned by the golden files) ------------------------------------
 
 TEST(ReivaxPss2b, Descriptions) {
-  const char *texts[] = {
-      "Tfw [s] Constante de tiempo de medición de velocidad.",
-      "Tw1 [s] Constante de tiempo washout 1.",
-      "Tp [s] Constante de tiempo de medición de potencia.",
-      "M [s] Inercia.",
-      "Tr [s] Constante de tiempo del filtro rastreador de rampa.",
-      "T3 [s] Adelanto lead-lag 1.",
-      "T4 [s] Atraso lead-lag 1.",
-      "T5 [s] Adelanto lead-lag 2.",
-      "T6 [s] Atraso lead-lag 2.",
-      "T7 [s] Adelanto lead-lag 3.",
-      "T8 [s] Atraso lead-lag 3.",
-      "K1 [pu] Ganancia normal del estabilizador.",
-      "K2 [pu] Ganancia reducida del estabilizador.",
-      "Pemax [pu] Potencia máxima banda de reducción de ganancia.",
-      "Pemin [pu] Potencia mínima banda de reducción de ganancia.",
-      "Lmax [pu] Límite superior de la salida.",
-      "Lmin [pu] Límite inferior de la salida.",
-      "SP [pu] SP.",
-      "SA [pu] SA.",
-      "SB [pu] SB.",
-      "SN [pu] SN.",
-      "Tdpu2 [s] Retardo ON.",
-      "Tv [s] Constante de tiempo de medición de tensión.",
-      "Vta [pu] Vt alta.",
-      "Vtar [pu] Vt alta reset.",
-      "Vtb [pu] Vt baja.",
-      "Vtbr [pu] Vt baja reset.",
-      "SR [pu] SR.",
-      "Tdpu1 [s] Retardo RNL.",
-      "Tw2 [s] Constante de tiempo washout 2.",
-      "Tw2p [s] Constante de tiempo washout 2 en RNL.",
-  };
   const Library lib(ZOV_LIBRARY);
   std::vector<std::string> cons, icons;
   Engine::describe(lib.bind("REIVAX_PSS2B"), cons, icons);
   ASSERT_EQ(cons.size(), 31u);
   EXPECT_TRUE(icons.empty());
-  for (size_t i = 0; i < cons.size(); ++i) {
-    std::string want = texts[i];
-    want.resize(144, ' ');
-    EXPECT_EQ(cons[i], want) << i + 1;
-  }
-  EXPECT_EQ(std::string(texts[13]).find('\xE1'), 21u); // "máxima": one byte per accent
+  EXPECT_EQ(cons[13][21], '\xE1') << cons[13]; // Pemax's "máxima": one byte per accent
 }
 
-namespace {
-
-const std::string kDashes(100, '-');
-
-std::vector<std::string> report_of_typical() {
-  return {"",
-          "",
-          kDashes,
-          " ** REIVAX_PSS2B **  BUS X-- NAME --X BASEKV MC     CONS         STATES         VARS",
-          blanks(21) + "101 UNO          13.800 1       1-31          1-13          1-10    ",
-          "",
-          "     Tfw       Tw1       Tp        M         Tr        T3        T4        T5        T6"
-          "        T7",
-          "     0.000     3.000     0.000     5.000     0.100     0.200     0.050     0.300     "
-          "0.100     0.100",
-          "",
-          "     T8        K1        K2        Pemax     Pemin     Lmax      Lmin      SP        SA"
-          "        SB",
-          "     0.400    10.000     5.000     0.000     0.000     1.000    -1.000     0.000     "
-          "0.900    -0.900",
-          "",
-          "     SN        Tdpu2     Tv        Vta       Vtar      Vtb       Vtbr      SR        "
-          "Tdpu1     Tw2",
-          "     0.000     1.000     0.000     2.000     1.900     0.100     0.200     0.950     "
-          "1.000     5.000",
-          "",
-          "     Tw2p",
-          "     5.000",
-          "",
-          kDashes};
-}
-
-} // namespace
-
-TEST(ReivaxPss2b, RecordReadsBackToTheSameData) {
-  Bench b(typical());
-  b.e.call(b.pss(), 6);
-  const std::vector<std::string> want = {
-      "    101 'USRMDL' 1  'REIVAX_PSS2B' 3 0    0 31 13 10",
-      "",
-      // G13.5: fixed form in 9 columns and 4 blanks, 0.05 in exponent form.
-      "   0.0000       3.0000       0.0000       5.0000      0.10000    ",
-      "  0.20000      0.50000E-01  0.30000      0.10000      0.10000    ",
-      "  0.40000       10.000       5.0000       0.0000       0.0000    ",
-      "   1.0000      -1.0000       0.0000      0.90000     -0.90000    ",
-      "   0.0000       1.0000       0.0000       2.0000       1.9000    ",
-      "  0.10000      0.20000      0.95000       1.0000       5.0000    ",
-      "   5.0000    ",
-      "/",
+TEST(ReivaxPss2b, ReportAndDataCheck) {
+  // What MODE 5 and the data check write, row by row: the failing rules' lines after the header
+  // and then the report (MODE 5's of the same data), the all-clear line, or nothing.
+  enum Out { Nothing, LinesThenReport, AllClear };
+  struct Row {
+    const char *what;
+    std::vector<std::pair<int, float>> changes;
+    int mode, docuhd;
+    Out out;
+    std::vector<std::string> lines; // the failing rules' lines
+  } rows[] = {
+      {"the report, silenced by DOCUHD", {}, 5, 1, Nothing, {}},
+      {"Pemin above Pemax; Vtbr negative and below Vtb",
+       {{Pemin, 0.8f}, {Vtbr, -0.5f}},
+       7,
+       0,
+       LinesThenReport,
+       {" Pemax =      0.0000", " Pemin =      0.8000", " Vtb =      0.1000",
+        " Vtbr =     -0.5000"}},
+      {"Vtb and Vtbr in order but negative",
+       {{Vtb, -0.5f}, {Vtbr, -0.25f}},
+       7,
+       0,
+       LinesThenReport,
+       {" Vtb =     -0.5000", " Vtbr =     -0.2500"}},
+      {"a failure silenced by DOCUHD", {{Pemin, 0.8f}, {Vtbr, -0.5f}}, 7, 1, Nothing, {}},
+      {"a NaN fails its rule", {{Tfw, NAN}}, 7, 0, LinesThenReport, {" Tfw =         NaN"}},
+      {"all clear, DOCUHD not asked", {}, 7, 1, AllClear, {}},
+      {"all clear in MODE 9", {}, 9, 1, AllClear, {}},
+      {"all clear in MODE 100", {}, 100, 1, AllClear, {}},
   };
-  EXPECT_EQ(b.report, want);
-  std::string text;
-  for (const std::string &l : b.report) text += l + "\n";
-  const std::vector<Record> back = parse_records(text, "record");
-  ASSERT_EQ(back.size(), 1u);
-  EXPECT_EQ(back[0].model, "REIVAX_PSS2B");
-  EXPECT_EQ(back[0].bus, 101);
-  EXPECT_EQ(back[0].id, "1");
-  EXPECT_EQ(back[0].type, 3);
-  EXPECT_EQ(back[0].nc, 31);
-  EXPECT_EQ(back[0].ns, 13);
-  EXPECT_EQ(back[0].nv, 10);
-  const Cons c = typical();
-  EXPECT_EQ(back[0].con, std::vector<float>(c.begin(), c.end()));
-}
-
-TEST(ReivaxPss2b, Report) {
-  Bench b(typical());
-  b.e.call(b.pss(), 5);
-  EXPECT_EQ(b.report, report_of_typical());
-  b.report.clear();
-  b.e.docuhd = 1;
-  b.e.call(b.pss(), 5);
-  EXPECT_TRUE(b.report.empty());
-}
-
-TEST(ReivaxPss2b, CheckListsFailingRulesThenTheReport) {
-  Cons c = typical();
-  c[Pemin] = 0.8f; // above Pemax: both band rules fail
-  c[Vtbr] = -0.5f; // negative and below Vtb: the rules of Vtb and Vtbr fail
-  Bench b(c);
-  b.e.call(b.pss(), 7);
-  std::vector<std::string> want = {"",
-                                   "",
-                                   " BUS    101  MACHINE 1 :",
-                                   " Pemax =      0.0000",
-                                   " Pemin =      0.8000",
-                                   " Vtb =      0.1000",
-                                   " Vtbr =     -0.5000"};
-  std::vector<std::string> rep = report_of_typical();
-  rep[10] = "     0.400    10.000     5.000     0.000     0.800     1.000    -1.000     0.000     "
-            "0.900    -0.900";
-  rep[13] = "     0.000     1.000     0.000     2.000     1.900     0.100    -0.500     0.950     "
-            "1.000     5.000";
-  want.insert(want.end(), rep.begin(), rep.end());
-  EXPECT_EQ(b.report, want);
-
-  b.report.clear();
-  b.e.docuhd = 1;
-  b.e.call(b.pss(), 7);
-  EXPECT_TRUE(b.report.empty());
-}
-
-TEST(ReivaxPss2b, CheckAllClear) {
-  for (int mode : {7, 9, 100}) {
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.what);
     Bench b(typical());
-    b.e.docuhd = 1; // not asked when nothing fails
-    b.e.call(b.pss(), mode);
-    const std::vector<std::string> want = {
-        "", " REIVAX_PSS2B en la barra     101 [UNO         13.800] máquina 1  no se detectaron "
-            "parámetros sospechosos."};
-    EXPECT_EQ(b.report, want) << mode;
+    for (const auto &[con, v] : r.changes) CON(b.pss().J + con) = v;
+    b.e.call(b.pss(), 5);
+    const std::vector<std::string> report = b.report;
+    ASSERT_GE(report.size(), 5u);
+    EXPECT_NE(report[4].find(" 101 UNO          13.800 1 "), std::string::npos) << report[4];
+    b.report.clear();
+    b.e.docuhd = r.docuhd;
+    b.e.call(b.pss(), r.mode);
+    if (r.out == Nothing) {
+      EXPECT_TRUE(b.report.empty());
+    } else if (r.out == LinesThenReport) {
+      std::vector<std::string> want = {"", "", " BUS    101  MACHINE 1 :"};
+      want.insert(want.end(), r.lines.begin(), r.lines.end());
+      want.insert(want.end(), report.begin(), report.end());
+      EXPECT_EQ(b.report, want);
+    } else {
+      // Two lines, the second naming this unit's bus, its "máquina" with an accent of one byte.
+      ASSERT_EQ(b.report.size(), 2u);
+      EXPECT_EQ(b.report[0], "");
+      const size_t bus = b.report[1].find("[UNO         13.800] m");
+      ASSERT_NE(bus, std::string::npos) << b.report[1];
+      EXPECT_EQ(b.report[1][bus + 22], '\xE1') << b.report[1];
+    }
   }
-}
-
-TEST(ReivaxPss2b, CheckFailsOnNaN) {
-  Bench b(typical());
-  CON(b.pss().J + Tfw) = NAN;
-  b.e.call(b.pss(), 7);
-  ASSERT_GE(b.report.size(), 4u);
-  EXPECT_EQ(b.report[2], " BUS    101  MACHINE 1 :");
-  EXPECT_EQ(b.report[3].substr(0, 6), " Tfw =");
-  EXPECT_EQ(b.report[4], "");
 }

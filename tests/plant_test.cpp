@@ -526,8 +526,6 @@ std::string joined(const std::vector<std::string> &lines) {
   return t;
 }
 
-std::string dashes() { return std::string(100, '-'); }
-
 std::string trimmed(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
@@ -576,99 +574,72 @@ TEST(Plant, RecordsAreExactAndReadBack) {
   }
 }
 
-TEST(Plant, DescriptionsOfTheSecondUnitPair) {
+TEST(Plant, DescriptionsPerEntry) {
+  // The texts are the describe golden files'; here each entry's count of its own units, whatever
+  // a slot's N, and the one-byte "º" of the second pair's "Nº" in what the model writes.
   const Library lib(ZOV_LIBRARY);
   std::vector<std::string> cons, icons;
-  Engine::describe(lib.bind("CH_RODUZ_U34"), cons, icons);
-  auto cell = [](const std::string &t) { return t + std::string(144 - t.size(), ' '); };
-  const std::vector<std::string> want_cons = {
-      cell("H0 [pu] Cota de embalse"),
-      cell("Twt [s] Constante de tiempo del agua de la tuberia"),
-      cell("fpt [pu] Factor de perdidas de la tuberia"),
-      cell("Cch [s] Capacidad de la chimenea de equilibrio"),
-      cell("Twp [s] Constante de tiempo del agua del penstock"),
-      cell("fpp [pu] Factor de perdidas del penstock"),
-      cell("Tw3   [s] Constante de tiempo del agua de la turbina 3"),
-      cell("qNL3   [pu] Caudal sin carga de la turbina 3"),
-      cell("At3   [pu] Ganancia de la turbina 3"),
-      cell("Dt3   [pu] Amortiguamiento de la turbina 3"),
-      cell("Tw4   [s] Constante de tiempo del agua de la turbina 4"),
-      cell("qNL4   [pu] Caudal sin carga de la turbina 4"),
-      cell("At4   [pu] Ganancia de la turbina 4"),
-      cell("Dt4   [pu] Amortiguamiento de la turbina 4"),
-  };
-  const std::vector<std::string> want_icons = {
-      cell("N - Cantidad de turbinas"),       cell("IBUS3   Numero de barra de la turbina 3"),
-      cell("ID3   ID de la turbina 3"),       cell("X3   Nº de VAR(L+X) para GATE3"),
-      cell("Y3   Nº de VAR(L+Y) para DEFL3"), cell("IBUS4   Numero de barra de la turbina 4"),
-      cell("ID4   ID de la turbina 4"),       cell("X4   Nº de VAR(L+X) para GATE4"),
-      cell("Y4   Nº de VAR(L+Y) para DEFL4"),
-  };
-  EXPECT_EQ(cons, want_cons);
-  EXPECT_EQ(icons, want_icons);
-  EXPECT_EQ(icons[3].size(), 144u); // "º" is one byte
-  // The entries describe their own number of units, whatever a slot's N.
-  for (const auto &[name, units] : std::vector<std::pair<const char *, size_t>>{
-           {"CH_RIDEVOZAD", 3}, {"CH_VOZO", 2}, {"CH_DAVUVERERE", 4}, {"CH_ZIV_IDEDE_34", 2}}) {
+  for (const auto &[name, units] :
+       std::vector<std::pair<const char *, size_t>>{{"CH_RIDEVOZAD", 3},
+                                                    {"CH_VOZO", 2},
+                                                    {"CH_DAVUVERERE", 4},
+                                                    {"CH_ZIV_IDEDE_34", 2},
+                                                    {"CH_RODUZ_U34", 2}}) {
     Engine::describe(lib.bind(name), cons, icons);
     EXPECT_EQ(cons.size(), 4 * units + 6) << name;
     EXPECT_EQ(icons.size(), 4 * units + 1) << name;
   }
+  ASSERT_EQ(icons.size(), 9u);
+  EXPECT_EQ(icons[3][6], '\xBA') << icons[3];
 }
 
 TEST(Plant, CheckWithAZeroTurbineGain) {
   const std::string at0 = std::string(kPlantCons) + "  1.0 0.1 0.0 0.5";
+  enum Closing { None, Report, AllClear };
   struct Row {
     std::string plant;
     int docuhd;
-    std::vector<std::string> lines;
+    std::vector<std::string> lines; // the failing rules' lines
+    Closing closing;
   } rows[] = {
       {usrmsc("CH_RIDEVOZAD", 1, "101 '1' 3 -1", at0),
        0,
-       {"",
-        "",
-        "SLOT =   1, MODELO CH_RIDEVOZAD:",
-        " At1    =      0.0000",
-        "",
-        "",
-        dashes(),
-        " ** CH_RIDEVOZAD **  ICONS          CONS         STATES         VARS",
-        "                      1-5           1-10          1-3           1-4     ",
-        "",
-        "     N - Cantidad de turbinas",
-        "     1",
-        "",
-        "- SISTEMA HIDRAULICO",
-        "     H0        Twt       fpt       Cch       Twp       fpp",
-        "     1.000     2.000     0.020   100.000     0.500     0.030",
-        "",
-        "- TURBINAS",
-        "     #         IBUS      ID        Twi      qNLi       Ati       Dti",
-        "     1          101       1      1.000     0.100     0.000     0.500",
-        "",
-        dashes()}},
-      // The second pair numbers its unit 3 in the label; DOCUHD is asked at the first failure.
+       {"", "", "SLOT =   1, MODELO CH_RIDEVOZAD:", " At1    =      0.0000"},
+       Report},
+      // The second pair numbers its unit 3 in the label.
       {usrmsc("CH_ZIV_IDEDE_34", 1, "101 '1' 3 -1", at0),
        0,
-       {"", "", "SLOT =   1, MODELO CH_ZIV_IDEDE_34:", " At3    =      0.0000"}},
-      {usrmsc("CH_RIDEVOZAD", 1, "101 '1' 3 -1", at0), 1, {}},
+       {"", "", "SLOT =   1, MODELO CH_ZIV_IDEDE_34:", " At3    =      0.0000"},
+       Report},
+      // DOCUHD is asked at the first failure.
+      {usrmsc("CH_RIDEVOZAD", 1, "101 '1' 3 -1", at0), 1, {}, None},
       // Every rule passes: the all-clear line alone, and DOCUHD is never asked.
       {usrmsc("CH_RIDEVOZAD", 1, "101 '1' 3 -1", std::string(kPlantCons) + "  " + kUnitCons),
        1,
-       {" CH_RIDEVOZAD no se detectaron parámetros sospechosos."}},
+       {},
+       AllClear},
   };
   for (const Row &r : rows) {
+    SCOPED_TRACE(r.plant);
     Bench b(r.plant, {80.0f, 50.0f, 30.0f}, "-1 -1", false);
+    b.e.call(b.plant(), 5);
+    const std::vector<std::string> report = b.report; // its text is the golden files'
+    ASSERT_FALSE(report.empty());
+    b.report.clear();
     b.e.docuhd = r.docuhd;
     b.e.call(b.plant(), 7);
-    if (r.lines.size() == 4) b.report.resize(std::min<size_t>(b.report.size(), 4));
-    EXPECT_EQ(b.report, r.lines) << r.plant;
-    // The report alone (MODE 5) is the check's closing part.
-    if (r.lines.size() > 4) {
-      b.report.clear();
-      b.e.call(b.plant(), 5);
-      EXPECT_EQ(b.report, std::vector<std::string>(r.lines.begin() + 4, r.lines.end()));
+    if (r.closing == AllClear) {
+      // One line, of the entry's own name, its "parámetros" with an accent of one byte.
+      ASSERT_EQ(b.report.size(), 1u);
+      EXPECT_EQ(b.report[0].rfind(" CH_RIDEVOZAD ", 0), 0u) << b.report[0];
+      const size_t at = b.report[0].find(" par");
+      ASSERT_NE(at, std::string::npos) << b.report[0];
+      EXPECT_EQ(b.report[0][at + 4], '\xE1') << b.report[0];
+      continue;
     }
+    std::vector<std::string> want = r.lines;
+    if (r.closing == Report) want.insert(want.end(), report.begin(), report.end());
+    EXPECT_EQ(b.report, want);
   }
 }
 
@@ -680,6 +651,12 @@ TEST(Plant, DescriptionsInACaseCoverTheEntrysUnitsWhateverN) {
   b.e.initialise();
   b.e.call(b.plant(), 8);
   EXPECT_TRUE(b.e.violations.empty()) << b.e.violations.front();
-  EXPECT_EQ(std::string(CON_DSCRPT(22).c, 7), "Dt4   [");
-  EXPECT_EQ(std::string(ICON_DSCRPT(17).c, 6), "Y4   N");
+  // The fourth unit's last texts, as the entry describes them without a case.
+  const std::string con22(CON_DSCRPT(22).c, 144), icon17(ICON_DSCRPT(17).c, 144);
+  std::vector<std::string> cons, icons;
+  Engine::describe(b.lib.bind("CH_DAVUVERERE"), cons, icons);
+  ASSERT_EQ(cons.size(), 22u);
+  ASSERT_EQ(icons.size(), 17u);
+  EXPECT_EQ(con22, cons[21]);
+  EXPECT_EQ(icon17, icons[16]);
 }
