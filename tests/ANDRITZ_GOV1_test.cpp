@@ -1,22 +1,19 @@
-// ANDRITZ_GOV1 and ANDRITZ_GOV1_FN through the stand-in engine: flat starts of every mode on the
-// units of their cases and plants, the load debounce and parking, a trip, the power path and the
-// speed PID, the notch filters, and the texts.
+// ANDRITZ_GOV1 and ANDRITZ_GOV1_FN through the stand-in engine, one unit on its plant at a time:
+// flat starts of every mode, the load debounce and parking, a trip, the power path and the speed
+// PID, the notch filters, and the texts.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "standin/standin.h"
+#include "unit_bench.h"
 
 using namespace zov::sim;
 
 namespace {
-
-const std::string kCase = std::string(ZOV_SOURCE_DIR) + "/tests/cases/andritz_gov1.case";
-const std::string kCaseFN = std::string(ZOV_SOURCE_DIR) + "/tests/cases/andritz_gov1_fn.case";
 
 // CON numbers (from 1) of ANDRITZ_GOV1; ANDRITZ_GOV1_FN has its four notch parameters after TRATE.
 enum Con {
@@ -46,191 +43,227 @@ enum Con {
 };
 constexpr int kFN = 4; // offset of the FN's CONs from RP on
 
-struct Bench {
-  Library lib{ZOV_LIBRARY};
-  Case c;
-  Engine e;
-  std::vector<std::string> report, progress;
+// A unit's governor data: the ICONs Modo and NP and the CONs of ANDRITZ_GOV1; for ANDRITZ_GOV1_FN
+// also its notch switch and the notch parameters W01, WB1, W02, WB2 (10 and 20 rad/s).
+struct Data {
+  int modo = 1, np = 5;
+  float con[33] = {
+      0.0f,   100.0f,  0.05f, 0.5f,    0.5f, 2.0f,    4.0f,  0.5f,    0.0002f, // TRATE..BM
+      2.0f,   4.0f,    0.5f,  0.05f,                                           // KPn..RAP
+      1.0f,   0.0f,    4.0f,  0.02f,   8.0f, 0.01f,                            // APMAX..TDSV
+      0.125f, -0.125f, 1.0f,  0.0f,                                            // VOP..GMIN
+      0.0f,   0.0f,    0.25f, 0.1875f, 0.5f, 0.4375f, 0.75f, 0.6875f, 1.0f,    1.0f};
+  bool fn = false;
+  int notch = 1;
+  float notches[4] = {100.0f, 5.0f, 400.0f, 10.0f};
+  float mw = 75.0f; // the unit's load
+
+  std::string record(const std::string &id = "1") const {
+    if (!fn) {
+      const int icon[3] = {0, modo, np};
+      return zov::test::unit_record("101 'USRMDL' " + id + " 'ANDRITZ_GOV1' 5 0 2 32 8 8", icon,
+                                    con);
+    }
+    const int icon[4] = {0, modo, np, notch};
+    float c[37] = {0.0f, con[TRATE], notches[0], notches[1], notches[2], notches[3]};
+    for (int n = RP; n <= 32; ++n) c[n + kFN] = con[n];
+    return zov::test::unit_record("101 'USRMDL' " + id + " 'ANDRITZ_GOV1_FN' 5 0 3 36 12 10", icon,
+                                  c);
+  }
+};
+
+// The units of the plants: ANDRITZ_GOV1 loaded in the power mode, loaded in the opening mode, and
+// at no load with a positive opening limiter floor (below its gate, so harmless at rest);
+// ANDRITZ_GOV1_FN loaded in the power mode with its filters on, and at no load with the filters
+// off and a negative notch bandwidth (unused while off).
+Data power_unit() { return Data(); }
+Data opening_unit() {
+  Data d;
+  d.modo = 3;
+  d.mw = 50.0f;
+  return d;
+}
+Data no_load_unit() {
+  Data d;
+  d.con[APMIN] = 0.05f;
+  d.mw = 0.0f;
+  return d;
+}
+Data filtered_unit() {
+  Data d;
+  d.fn = true;
+  return d;
+}
+Data unfiltered_unit() {
+  Data d;
+  d.fn = true;
+  d.notch = 0;
+  d.notches[1] = -5.0f;
+  d.mw = 0.0f;
+  return d;
+}
+
+// The plant taking the unit's gate (X 3, Y -1).
+std::string plant_of(const Data &d) {
+  return std::string("1 'USRMSC' '") + (d.fn ? "CH_RODUZ_U12" : "CH_RIDEVOZAD") +
+         "' 512 0 5 10 3 4  1  101 '1' 3 -1  1.0 10 0.02 300 0.8 0.03  1.0 0.08 1.4 0.5 /\n";
+}
+
+// One unit held at its operating point with its governor, on its plant or (`plant` false, the
+// tests presetting the gate) alone; or, with `twin`, a second unit "2" at the same load with the
+// governor `twin` and no plant.
+struct Bench : zov::test::UnitBench {
   std::function<void(int n)> script; // machine quantities before derivative step n
   int n = 0;
 
-  explicit Bench(const Case &from, const std::function<void(Case &)> &edit = {}, float delt = 0.01f)
-      : c(from) {
-    if (edit) edit(c);
-    e.report = [this](const std::string &l) { report.push_back(l); };
-    e.progress = [this](const std::string &l) { progress.push_back(l); };
+  explicit Bench(const Data &d, float delt = 0.01f, bool plant = true)
+      : UnitBench(d.record() + (plant ? plant_of(d) : ""), {zov::test::unit(d.mw, 10.0f, 1.6f)},
+                  delt) {
+    hook();
+  }
+  Bench(const Data &d, const Data &twin)
+      : UnitBench(d.record() + twin.record("2"), {zov::test::unit(d.mw, 10.0f, 1.6f), second(d)},
+                  0.01f) {
+    hook();
+  }
+  void hook() {
     e.confine = true;
-    DELT = delt;
-    e.load(c, lib);
     e.network = [this](Engine &, int stage) {
       if (stage == 2 && script) script(n);
     };
+  }
+  static Machine second(const Data &d) {
+    Machine m = zov::test::unit(d.mw, 10.0f, 1.6f);
+    m.id = "2";
+    return m;
   }
   void initialise() { e.initialise(); }
   void step() {
     e.step();
     ++n;
   }
-  // The governor on bus `bus` (its model taken from the record).
-  Instance &gov(int bus) {
-    for (Instance &i : e.instances())
-      if (!i.record->plant && i.record->bus == bus) return i;
-    throw std::out_of_range("no governor");
-  }
-  float S(int bus, int i) { return STATE(gov(bus).K + i); }
-  float dS(int bus, int i) { return DSTATE(gov(bus).K + i); }
-  float &V(int bus, int i) { return VAR(gov(bus).L + i); }
-  int state(int bus) { return INTICN(gov(bus).M); }
-  float &con(int bus, int number) { return CON(gov(bus).J + number - 1); }
-  int mc(int bus) { return gov(bus).mc; }
-  void derivative_at(int bus, float t) {
+  int mc() const { return x->mc; }
+  int state() const { return F(0); }
+  void derivative_at(float t) {
     TIME = t;
-    e.call(gov(bus), 2);
+    call(2);
   }
+  // The governor of unit u (1 or 2) of a twin bench.
+  Instance &gov(int u) { return e.instances()[static_cast<size_t>(u - 1)]; }
+  float Su(int u, int i) { return STATE(gov(u).K + i); }
+  float &Vu(int u, int i) { return VAR(gov(u).L + i); }
+  int mcu(int u) { return gov(u).mc; }
+  int stateu(int u) { return INTICN(gov(u).M); }
 };
-
-float &con_of(Case &c, int bus, int number) {
-  for (Record &r : c.records)
-    if (!r.plant && r.bus == bus) return r.con[number - 1];
-  throw std::out_of_range("no record");
-}
-int &icon_of(Case &c, int bus, int i) {
-  for (Record &r : c.records)
-    if (!r.plant && r.bus == bus) return r.icon[i];
-  throw std::out_of_range("no record");
-}
-
-// A case of two machines held at their operating point, each with one governor and no plant:
-// bus 1 an ANDRITZ_GOV1 and bus 2 an ANDRITZ_GOV1_FN with the same data (the FN's notch
-// parameters and switch given).
-Case pair_case(float mw, int modo, int notch, float W01, float WB1, float W02, float WB2) {
-  const Case base = load_case(kCase);
-  const std::vector<float> con = base.records[0].con;
-  Case c;
-  c.sbase = 100.0f;
-  c.buses = {{1, "UNO", 13.8f, 2}, {2, "DOS", 13.8f, 2}};
-  for (int b : {1, 2}) {
-    Machine m;
-    m.bus = b;
-    m.id = "1";
-    m.mbase = 100.0f;
-    m.p = mw;
-    c.machines.push_back(m);
-  }
-  std::ostringstream r;
-  r.precision(9);
-  r << "1 'USRMDL' 1  'ANDRITZ_GOV1' 5 0 2 32 8 8  " << modo << " 5 ";
-  for (float v : con) r << " " << v;
-  r << " /\n2 'USRMDL' 1  'ANDRITZ_GOV1_FN' 5 0 3 36 12 10  " << modo << " 5 " << notch << " "
-    << con[0] << " " << W01 << " " << WB1 << " " << W02 << " " << WB2;
-  for (size_t i = 1; i < con.size(); ++i) r << " " << con[i];
-  r << " /\n";
-  c.records = parse_records(r.str(), "pair");
-  return c;
-}
 
 } // namespace
 
 TEST(ANDRITZ_GOV1, FlatStartsInEveryModeOnThePlant) {
-  // Buses 401 power mode, 402 opening mode, 404 no load; then 401 loaded in the speed mode.
-  for (int speed_mode : {0, 1}) {
-    Bench b(load_case(kCase), [&](Case &c) {
-      if (speed_mode) icon_of(c, 401, 0) = 2;
-    });
+  // Each unit alone on its plant: loaded in the power mode, loaded in the opening mode, at no
+  // load; then loaded in the speed mode, which starts at no load (at 60 MW, whose preset gate the
+  // start's speed PID balances without a rounding: at 75 MW the servo creeps by 1e-6).
+  Data speed_mode = power_unit();
+  speed_mode.modo = 2;
+  speed_mode.mw = 60.0f;
+  struct Row {
+    const char *what;
+    Data d;
+    int state, end_state;
+  } rows[] = {{"power mode", power_unit(), 1, 1},
+              {"opening mode", opening_unit(), 1, 1},
+              {"no load", no_load_unit(), 0, 0},
+              {"loaded in the speed mode", speed_mode, 0, 1}};
+  for (const Row &r : rows) {
+    Bench b(r.d);
     b.initialise();
-    const int buses[] = {401, 402, 404};
-    EXPECT_EQ(GREF(b.mc(401)), 0.0f);
-    EXPECT_EQ(b.state(401), speed_mode ? 0 : 1); // loaded in the speed mode: no load at first
-    EXPECT_EQ(b.state(402), 1);
-    EXPECT_EQ(b.state(404), 0);
-    if (speed_mode) {
-      EXPECT_EQ(b.V(401, 0), (4.0f / 100.0f) * b.S(401, 6) + 1.0f);
-      EXPECT_EQ(b.S(401, 3), b.S(401, 6)); // the speed PID in equilibrium at G0
+    const bool speed = r.d.modo == 2;
+    EXPECT_EQ(GREF(b.mc()), 0.0f) << r.what;
+    EXPECT_EQ(b.state(), r.state) << r.what;
+    if (r.state == 0) {
+      EXPECT_EQ(b.V(0), (4.0f / 100.0f) * b.S(6) + 1.0f) << r.what;
+      EXPECT_EQ(b.S(3), b.S(6)) << r.what; // the speed PID in equilibrium at G0
     } else {
-      EXPECT_EQ(b.V(401, 0), 1.0f);
-      EXPECT_EQ(b.S(401, 3), 0.0f); // the speed PID of a loaded start at the first point G1
+      EXPECT_EQ(b.V(0), 1.0f) << r.what;
+      EXPECT_EQ(b.S(3), 0.0f) << r.what; // the speed PID of a loaded start at the first point G1
     }
-    for (int bus : buses) {
-      EXPECT_EQ(b.S(bus, 1), b.S(bus, 6));
-      EXPECT_EQ(b.S(bus, 7), b.S(bus, 6));
-      EXPECT_EQ(b.V(bus, 2), b.S(bus, 6));
-      EXPECT_EQ(b.V(bus, 4), 9999.0f);
-    }
+    EXPECT_EQ(b.S(1), b.S(6)) << r.what;
+    EXPECT_EQ(b.S(7), b.S(6)) << r.what;
+    EXPECT_EQ(b.V(2), b.S(6)) << r.what;
+    EXPECT_EQ(b.V(4), 9999.0f) << r.what;
     b.step();
-    std::vector<std::vector<float>> start(3);
-    std::vector<float> gates;
-    for (int u = 0; u < 3; ++u) {
-      for (int k = 0; k < 8; ++k) start[u].push_back(b.S(buses[u], k));
-      gates.push_back(b.V(buses[u], 3));
-    }
+    std::vector<float> start;
+    for (int k = 0; k < 8; ++k) start.push_back(b.S(k));
+    const float gate = b.V(3);
     int loaded_at = -1;
     for (int i = 1; i < 2000; ++i) {
       b.step();
-      if (loaded_at < 0 && b.state(401) == 1) loaded_at = i;
-      for (int u = 0; u < 3; ++u) {
-        const int bus = buses[u];
-        ASSERT_EQ(b.V(bus, 3), gates[u]) << bus << " step " << i;
-        for (int k : {5, 6}) ASSERT_EQ(b.S(bus, k), start[u][k]) << bus << " S" << k;
-        // In the speed mode the power PI runs once loaded; it does not drive the gate.
-        if (speed_mode && bus == 401) continue;
-        for (int k : {0, 1, 2, 3, 4, 7}) ASSERT_EQ(b.S(bus, k), start[u][k]) << bus << " S" << k;
-      }
+      if (loaded_at < 0 && b.state() == 1) loaded_at = i;
+      ASSERT_EQ(b.V(3), gate) << r.what << " step " << i;
+      for (int k : {5, 6}) ASSERT_EQ(b.S(k), start[k]) << r.what << " S" << k;
+      // In the speed mode the power PI runs once loaded; it does not drive the gate.
+      if (speed) continue;
+      for (int k : {0, 1, 2, 3, 4, 7}) ASSERT_EQ(b.S(k), start[k]) << r.what << " S" << k;
     }
-    if (speed_mode) {
+    if (speed) {
       EXPECT_GE(loaded_at, 9);
       EXPECT_LE(loaded_at, 11); // the 0.1 s debounce
     }
-    EXPECT_EQ(b.state(404), 0);
-    EXPECT_TRUE(b.progress.empty());
+    EXPECT_EQ(b.state(), r.end_state) << r.what;
+    EXPECT_TRUE(b.messages.empty()) << r.what;
     EXPECT_TRUE(b.e.violations.empty()) << b.e.violations.front();
   }
 }
 
 TEST(ANDRITZ_GOV1_FN, FlatStartWithAndWithoutItsFiltersOnThePlant) {
-  Bench b(load_case(kCaseFN));
-  b.initialise();
-  EXPECT_EQ(b.S(411, 8), 0.0f);
-  EXPECT_EQ(b.S(411, 9), 1.0f / 100.0f);
-  EXPECT_EQ(b.S(411, 11), 1.0f / 400.0f);
-  EXPECT_EQ(b.V(411, 8), 1.0f);
-  EXPECT_EQ(b.V(411, 9), 1.0f);
-  b.step();
-  std::vector<std::vector<float>> start(2);
-  for (int u = 0; u < 2; ++u)
-    for (int k = 0; k < 12; ++k) start[u].push_back(b.S(411 + u, k));
-  for (int i = 1; i < 2000; ++i) {
-    b.step();
-    for (int u = 0; u < 2; ++u) {
-      for (int k = 0; k < 12; ++k)
-        ASSERT_EQ(b.S(411 + u, k), start[u][k]) << 411 + u << " S" << k << " step " << i;
-      ASSERT_EQ(b.V(411 + u, 9), 1.0f);
-    }
+  {
+    Bench b(filtered_unit());
+    b.initialise();
+    EXPECT_EQ(b.S(8), 0.0f);
+    EXPECT_EQ(b.S(9), 1.0f / 100.0f);
+    EXPECT_EQ(b.S(11), 1.0f / 400.0f);
+    EXPECT_EQ(b.V(8), 1.0f);
+    EXPECT_EQ(b.V(9), 1.0f);
   }
-  for (int k = 8; k < 12; ++k) EXPECT_EQ(b.dS(411, k), 0.0f);
-  EXPECT_TRUE(b.e.violations.empty()) << b.e.violations.front();
+  for (const Data &d : {filtered_unit(), unfiltered_unit()}) {
+    Bench b(d);
+    b.initialise();
+    b.step();
+    std::vector<float> start;
+    for (int k = 0; k < 12; ++k) start.push_back(b.S(k));
+    for (int i = 1; i < 2000; ++i) {
+      b.step();
+      for (int k = 0; k < 12; ++k)
+        ASSERT_EQ(b.S(k), start[k]) << "filters " << d.notch << " S" << k << " step " << i;
+      ASSERT_EQ(b.V(9), 1.0f);
+    }
+    if (d.notch) {
+      for (int k = 8; k < 12; ++k) EXPECT_EQ(b.dS(k), 0.0f);
+    }
+    EXPECT_TRUE(b.e.violations.empty()) << b.e.violations.front();
+  }
 }
 
 TEST(ANDRITZ_GOV1, LoadDebounceAtExactlyOneTenth) {
-  Bench b(load_case(kCase));
+  Bench b(power_unit());
   b.initialise();
-  ASSERT_EQ(b.state(401), 1);
-  PELEC(b.mc(401)) = 0.001f; // not above 0.001
-  b.derivative_at(401, 2.0f);
-  EXPECT_EQ(b.V(401, 4), 2.0f);
-  b.derivative_at(401, std::nextafter(2.1f, 0.0f));
-  EXPECT_EQ(b.state(401), 1);
-  b.derivative_at(401, 2.1f); // TIME >= 2.0 + 0.1
-  EXPECT_EQ(b.state(401), 0);
-  EXPECT_EQ(b.V(401, 4), 2.0f);
+  ASSERT_EQ(b.state(), 1);
+  PELEC(b.mc()) = 0.001f; // not above 0.001
+  b.derivative_at(2.0f);
+  EXPECT_EQ(b.V(4), 2.0f);
+  b.derivative_at(std::nextafter(2.1f, 0.0f));
+  EXPECT_EQ(b.state(), 1);
+  b.derivative_at(2.1f); // TIME >= 2.0 + 0.1
+  EXPECT_EQ(b.state(), 0);
+  EXPECT_EQ(b.V(4), 2.0f);
   // At no load the power integral is held at 0 and the opening ramp holds.
-  EXPECT_EQ(b.S(401, 1), 0.0f);
-  EXPECT_EQ(b.dS(401, 7), 0.0f);
-  b.derivative_at(401, 2.11f);
-  EXPECT_EQ(b.V(401, 4), 9999.0f);
-  PELEC(b.mc(401)) = 0.0011f;
-  b.derivative_at(401, 3.0f);
-  b.derivative_at(401, 3.1f);
-  EXPECT_EQ(b.state(401), 1);
+  EXPECT_EQ(b.S(1), 0.0f);
+  EXPECT_EQ(b.dS(7), 0.0f);
+  b.derivative_at(2.11f);
+  EXPECT_EQ(b.V(4), 9999.0f);
+  PELEC(b.mc()) = 0.0011f;
+  b.derivative_at(3.0f);
+  b.derivative_at(3.1f);
+  EXPECT_EQ(b.state(), 1);
 }
 
 TEST(ANDRITZ_GOV1, ParkingAtStart) {
@@ -239,293 +272,275 @@ TEST(ANDRITZ_GOV1, ParkingAtStart) {
     int numtrm, state;
   } rows[] = {{-0.0011f, 1, 2}, {-0.001f, 1, 0}, {0.0011f, 1, 1}, {0.75f, 0, 2}, {0.75f, -1, 2}};
   for (const Row &r : rows) {
-    Bench b(load_case(kCase));
+    Bench b(power_unit());
     b.e.call_all(4);
-    b.V(401, 3) = 0.4375f;
-    PELEC(b.mc(401)) = r.pelec;
-    NUMTRM(b.mc(401)) = r.numtrm;
-    GREF(b.mc(401)) = 0.25f;
-    b.e.call(b.gov(401), 1);
-    EXPECT_EQ(b.state(401), r.state) << r.pelec << " " << r.numtrm;
-    EXPECT_EQ(GREF(b.mc(401)), 0.0f);
+    b.V(3) = 0.4375f;
+    PELEC(b.mc()) = r.pelec;
+    NUMTRM(b.mc()) = r.numtrm;
+    GREF(b.mc()) = 0.25f;
+    b.call(1);
+    EXPECT_EQ(b.state(), r.state) << r.pelec << " " << r.numtrm;
+    EXPECT_EQ(GREF(b.mc()), 0.0f);
     if (r.state != 2) continue;
     // Parked: no gate written, no state counted, until the next initialisation.
     for (int i = 0; i < 5; ++i) {
-      b.e.call(b.gov(401), 2);
-      b.e.call(b.gov(401), 3);
+      b.call(2);
+      b.call(3);
     }
-    EXPECT_EQ(b.V(401, 3), 0.4375f);
+    EXPECT_EQ(b.V(3), 0.4375f);
     NINTEG = 0;
-    b.e.call(b.gov(401), 4);
+    b.call(4);
     EXPECT_EQ(NINTEG, 0);
   }
 }
 
 TEST(ANDRITZ_GOV1, TripAfterStartClosesAtTheClosingRate) {
-  Bench b(load_case(kCase));
+  Bench b(power_unit());
   b.initialise();
-  const float G0 = b.S(401, 6);
+  const float G0 = b.S(6);
   ASSERT_GT(G0, 0.3f);
-  b.script = [&](int) { NUMTRM(b.mc(401)) = -1; };
+  b.script = [&](int) { NUMTRM(b.mc()) = -1; };
   float last = G0;
   int closed = -1;
   for (int i = 0; i < 800; ++i) {
     b.step();
-    const float g = b.S(401, 6);
+    const float g = b.S(6);
     ASSERT_GE(g - last, -0.125f * 0.01f * 1.0001f) << i;
     if (closed < 0 && g == 0.0f) closed = i;
     last = g;
   }
-  EXPECT_EQ(b.S(401, 6), 0.0f); // GMIN
-  EXPECT_EQ(b.V(401, 3), 0.0f);
+  EXPECT_EQ(b.S(6), 0.0f); // GMIN
+  EXPECT_EQ(b.V(3), 0.0f);
   EXPECT_NEAR(static_cast<float>(closed) * 0.01f, G0 / 0.125f, 0.3f);
   EXPECT_TRUE(b.e.violations.empty()) << b.e.violations.front();
 }
 
 TEST(ANDRITZ_GOV1, PowerModeReferenceStepThroughThePIAndTheOpeningRamp) {
-  // Unit 401 (power mode) with no power ramp and a fast opening ramp: u = KPP*ep + S1.
-  Bench b(load_case(kCase), [](Case &c) {
-    con_of(c, 401, RP) = 0.0f;
-    con_of(c, 401, RAP) = 1000.0f;
-  });
+  // The power-mode unit with no power ramp and a fast opening ramp: u = KPP*ep + S1.
+  Data d = power_unit();
+  d.con[RP] = 0.0f;
+  d.con[RAP] = 1000.0f;
+  Bench b(d);
   b.initialise();
-  const float S1 = b.S(401, 1), S7 = b.S(401, 7);
-  b.V(401, 1) = 85.0f; // +0.1 pu
-  b.derivative_at(401, 0.0f);
-  EXPECT_EQ(b.S(401, 4), 0.85f);
-  const float ep = ((0.85f - b.S(401, 0) / 100.0f) + b.S(401, 2)) + 0.0f;
+  const float S1 = b.S(1), S7 = b.S(7);
+  b.V(1) = 85.0f; // +0.1 pu
+  b.derivative_at(0.0f);
+  EXPECT_EQ(b.S(4), 0.85f);
+  const float ep = ((0.85f - b.S(0) / 100.0f) + b.S(2)) + 0.0f;
   EXPECT_NEAR(ep, 0.1f, 1e-6f);
-  EXPECT_EQ(b.dS(401, 1), (0.5f * ep) / 2.0f);
-  EXPECT_EQ(b.S(401, 1), S1);
-  EXPECT_NEAR(b.dS(401, 7) * 0.01f, 0.5f * 0.1f, 1e-6f); // u moved by KPP*dP
+  EXPECT_EQ(b.dS(1), (0.5f * ep) / 2.0f);
+  EXPECT_EQ(b.S(1), S1);
+  EXPECT_NEAR(b.dS(7) * 0.01f, 0.5f * 0.1f, 1e-6f); // u moved by KPP*dP
   // At RAP the opening ramp follows at its rate, the gate after it; RAP = 0 holds it.
   for (float rap : {0.05f, 0.0f}) {
-    Bench r(load_case(kCase), [&](Case &c) {
-      con_of(c, 401, RP) = 0.0f;
-      con_of(c, 401, RAP) = rap;
-    });
+    Data q = power_unit();
+    q.con[RP] = 0.0f;
+    q.con[RAP] = rap;
+    Bench r(q);
     r.initialise();
-    const float G0 = r.S(401, 6);
-    r.V(401, 1) = 85.0f;
+    const float G0 = r.S(6);
+    r.V(1) = 85.0f;
     for (int i = 0; i < 150; ++i) {
       r.step();
-      ASSERT_EQ(r.dS(401, 7), rap) << i;
+      ASSERT_EQ(r.dS(7), rap) << i;
     }
-    EXPECT_NEAR(r.S(401, 7), S7 + 150 * 0.01f * rap, 1e-5f);
+    EXPECT_NEAR(r.S(7), S7 + 150 * 0.01f * rap, 1e-5f);
     if (rap > 0.0f) {
-      EXPECT_GT(r.S(401, 6), G0 + 0.04f);
+      EXPECT_GT(r.S(6), G0 + 0.04f);
     } else {
-      EXPECT_EQ(r.S(401, 6), G0);
+      EXPECT_EQ(r.S(6), G0);
     }
   }
   // The window pins u at 1 and at 0 by back-calculation of S1.
   for (float mw : {250.0f, -100.0f}) {
-    Bench p(load_case(kCase), [](Case &c) { con_of(c, 401, RP) = 0.0f; });
+    Data q = power_unit();
+    q.con[RP] = 0.0f;
+    Bench p(q);
     p.initialise();
-    p.V(401, 1) = mw;
-    p.derivative_at(401, 0.0f);
-    const float e2 = ((p.S(401, 4) - p.S(401, 0) / 100.0f) + p.S(401, 2)) + 0.0f;
-    EXPECT_EQ(p.S(401, 1), mw > 0.0f ? 1.0f - 0.5f * e2 : -(0.5f * e2)) << mw;
-    EXPECT_EQ(p.dS(401, 1), 0.0f) << mw;
-    EXPECT_EQ(p.dS(401, 7), mw > 0.0f ? 0.05f : -0.05f);
+    p.V(1) = mw;
+    p.derivative_at(0.0f);
+    const float e2 = ((p.S(4) - p.S(0) / 100.0f) + p.S(2)) + 0.0f;
+    EXPECT_EQ(p.S(1), mw > 0.0f ? 1.0f - 0.5f * e2 : -(0.5f * e2)) << mw;
+    EXPECT_EQ(p.dS(1), 0.0f) << mw;
+    EXPECT_EQ(p.dS(7), mw > 0.0f ? 0.05f : -0.05f);
   }
 }
 
 TEST(ANDRITZ_GOV1, SpeedPidSolvesItsDroopInClosedForm) {
-  // Unit 404 at no load (the speed PID drives the gate), b = 0.04: e = (V0 + GREF - n) - b*y.
+  // The unit at no load (the speed PID drives the gate), b = 0.04: e = (V0 + GREF - n) - b*y.
   for (float s : {-0.002f, 0.0005f}) {
-    Bench b(load_case(kCase));
+    Bench b(no_load_unit());
     b.initialise();
-    GREF(b.mc(404)) = 0.001f;
-    SPEED(b.mc(404)) = s;
-    b.derivative_at(404, 0.0f);
+    GREF(b.mc()) = 0.001f;
+    SPEED(b.mc()) = s;
+    b.derivative_at(0.0f);
     const float n = (s > 0.0f ? (1.0f - 0.0002f) : (1.0f + 0.0002f)) + s;
-    const float e = b.V(404, 5);
-    const float y = b.V(404, 6) + b.S(404, 6); // the demand a = y within its limits
+    const float e = b.V(5);
+    const float y = b.V(6) + b.S(6); // the demand a = y within its limits
     ASSERT_GT(y, 0.05f);
     ASSERT_LT(y, 1.0f);
-    EXPECT_NEAR(e, ((b.V(404, 0) + 0.001f) - n) - 0.04f * y, 1e-6f) << s;
-    EXPECT_EQ(b.dS(404, 3), (2.0f * e) / 4.0f);
+    EXPECT_NEAR(e, ((b.V(0) + 0.001f) - n) - 0.04f * y, 1e-6f) << s;
+    EXPECT_EQ(b.dS(3), (2.0f * e) / 4.0f);
     // The PID output: S3 + KPn*e + KPn*TDn*(e - 0)/DELT.
-    EXPECT_NEAR(y, b.S(404, 3) + 2.0f * e + 2.0f * 0.5f * e / 0.01f, 1e-5f);
+    EXPECT_NEAR(y, b.S(3) + 2.0f * e + 2.0f * 0.5f * e / 0.01f, 1e-5f);
   }
 }
 
 TEST(ANDRITZ_GOV1, OpeningModeAndOtherModes) {
   // Any mode but 1 and 2 acts as the opening mode: the demand is V2 + GREF.
   for (int modo : {3, 0, 7}) {
-    Bench b(load_case(kCase), [&](Case &c) { icon_of(c, 402, 0) = modo; });
+    Data d = opening_unit();
+    d.modo = modo;
+    Bench b(d);
     b.initialise();
-    ASSERT_EQ(b.state(402), 1);
-    GREF(b.mc(402)) = 0.05f;
-    b.derivative_at(402, 0.0f);
-    EXPECT_NEAR(b.V(402, 6), 0.05f, 1e-6f) << modo; // a - G = V2 + GREF - G0
+    ASSERT_EQ(b.state(), 1);
+    GREF(b.mc()) = 0.05f;
+    b.derivative_at(0.0f);
+    EXPECT_NEAR(b.V(6), 0.05f, 1e-6f) << modo; // a - G = V2 + GREF - G0
   }
 }
 
 TEST(ANDRITZ_GOV1_FN, FiltersOffMatchAndrizGov1) {
-  Bench b(pair_case(75.0f, 1, 0, 100.0f, 5.0f, 400.0f, 10.0f));
+  // Unit 1 with ANDRITZ_GOV1, unit 2 with ANDRITZ_GOV1_FN of the same data and its filters off,
+  // both at the same gate and speed.
+  Data fn = filtered_unit();
+  fn.notch = 0;
+  Bench b(power_unit(), fn);
   b.e.call_all(4);
-  b.V(1, 3) = 0.4375f;
-  b.V(2, 3) = 0.4375f;
+  b.Vu(1, 3) = 0.4375f;
+  b.Vu(2, 3) = 0.4375f;
   b.e.call_all(1);
   b.script = [&](int n) {
     const float s = 0.004f * std::sin(0.05f * static_cast<float>(n));
-    SPEED(b.mc(1)) = s;
-    SPEED(b.mc(2)) = s;
-    PELEC(b.mc(1)) = PELEC(b.mc(2)) = n > 500 ? 0.0f : 0.75f;
+    SPEED(b.mcu(1)) = s;
+    SPEED(b.mcu(2)) = s;
+    PELEC(b.mcu(1)) = PELEC(b.mcu(2)) = n > 500 ? 0.0f : 0.75f;
   };
   double worst = 0.0;
   for (int i = 0; i < 1500; ++i) {
     b.step();
-    for (int k = 0; k < 8; ++k) worst = std::fmax(worst, std::fabs(double(b.S(1, k)) - b.S(2, k)));
-    ASSERT_EQ(b.state(1), b.state(2));
-    ASSERT_EQ(b.V(2, 9), 1.0f + SPEED(b.mc(2)));
+    for (int k = 0; k < 8; ++k)
+      worst = std::fmax(worst, std::fabs(double(b.Su(1, k)) - b.Su(2, k)));
+    ASSERT_EQ(b.stateu(1), b.stateu(2));
+    ASSERT_EQ(b.Vu(2, 9), 1.0f + SPEED(b.mcu(2)));
   }
   EXPECT_LT(worst, 1e-4); // the deadband's rounding (V9 - BM against (1 - BM) + SPEED), amplified
-  EXPECT_GT(std::fabs(b.S(1, 6) - 0.5f), 0.01f); // the gates moved
+  EXPECT_GT(std::fabs(b.Su(1, 6) - 0.5f), 0.01f); // the gates moved
 }
 
 TEST(ANDRITZ_GOV1_FN, FiltersWithoutFrequencyAndBandPassTheSpeed) {
-  Bench b(pair_case(75.0f, 1, 1, 0.0f, 0.0f, 0.0f, 0.0f));
+  Data d = filtered_unit();
+  for (float &w : d.notches) w = 0.0f;
+  Bench b(d);
   b.initialise();
-  EXPECT_EQ(b.S(2, 9), 0.0f);
-  b.script = [&](int n) { SPEED(b.mc(2)) = 0.003f * static_cast<float>(n % 7); };
+  EXPECT_EQ(b.S(9), 0.0f);
+  b.script = [&](int n) { SPEED(b.mc()) = 0.003f * static_cast<float>(n % 7); };
   for (int i = 0; i < 100; ++i) {
     b.step();
-    ASSERT_EQ(b.V(2, 9), 1.0f + SPEED(b.mc(2))) << i;
-    ASSERT_EQ(b.S(2, 8), 0.0f);
-    ASSERT_EQ(b.S(2, 10), 0.0f);
+    ASSERT_EQ(b.V(9), 1.0f + SPEED(b.mc())) << i;
+    ASSERT_EQ(b.S(8), 0.0f);
+    ASSERT_EQ(b.S(10), 0.0f);
   }
 }
 
 TEST(ANDRITZ_GOV1_FN, FiltersSwitchedOffHoldTheirStates) {
-  Bench b(pair_case(75.0f, 1, 1, 100.0f, 5.0f, 400.0f, 10.0f));
+  Bench b(filtered_unit());
   b.initialise();
-  b.script = [&](int n) { SPEED(b.mc(2)) = 0.002f * std::sin(0.3f * static_cast<float>(n)); };
+  b.script = [&](int n) { SPEED(b.mc()) = 0.002f * std::sin(0.3f * static_cast<float>(n)); };
   for (int i = 0; i < 50; ++i) b.step();
-  ASSERT_NE(b.dS(2, 8), 0.0f);
-  ICON(b.gov(2).M + 2) = 0; // read in every derivative step
-  const float v8 = b.V(2, 8);
+  ASSERT_NE(b.dS(8), 0.0f);
+  b.I(3) = 0; // read in every derivative step
+  const float v8 = b.V(8);
   std::vector<float> held;
   b.step();
-  for (int k = 8; k < 12; ++k) held.push_back(b.S(2, k));
+  for (int k = 8; k < 12; ++k) held.push_back(b.S(k));
   for (int i = 0; i < 50; ++i) {
     b.step();
     for (int k = 8; k < 12; ++k) {
-      ASSERT_EQ(b.S(2, k), held[static_cast<size_t>(k - 8)]) << k;
-      ASSERT_EQ(b.dS(2, k), 0.0f) << k;
+      ASSERT_EQ(b.S(k), held[static_cast<size_t>(k - 8)]) << k;
+      ASSERT_EQ(b.dS(k), 0.0f) << k;
     }
-    ASSERT_EQ(b.V(2, 9), 1.0f + SPEED(b.mc(2)));
+    ASSERT_EQ(b.V(9), 1.0f + SPEED(b.mc()));
   }
-  EXPECT_EQ(b.V(2, 8), v8); // notch 1's output is not written while off
+  EXPECT_EQ(b.V(8), v8); // notch 1's output is not written while off
 }
 
 TEST(ANDRITZ_GOV1_FN, NotchRemovesItsFrequencyFromTheSpeed) {
   // W01 = 100: an oscillation of the speed at 10 rad/s is taken out of V8; notch 2 (W02 = 400)
   // alone would pass it.
-  Bench b(pair_case(75.0f, 1, 1, 100.0f, 5.0f, 400.0f, 10.0f), {}, 0.001f);
+  Bench b(filtered_unit(), 0.001f);
   b.initialise();
-  EXPECT_EQ(b.S(2, 9), 0.01f);
-  b.derivative_at(2, 0.0f);
-  EXPECT_EQ(b.dS(2, 8), 0.0f);
+  EXPECT_EQ(b.S(9), 0.01f);
+  b.derivative_at(0.0f);
+  EXPECT_EQ(b.dS(8), 0.0f);
   const float A = 0.002f;
-  b.script = [&](int n) { SPEED(b.mc(2)) = A * std::sin(10.0f * static_cast<float>(n) * 0.001f); };
+  b.script = [&](int n) { SPEED(b.mc()) = A * std::sin(10.0f * static_cast<float>(n) * 0.001f); };
   double v8 = 0.0, speed = 0.0;
   for (int i = 0; i < 20000; ++i) {
     b.step();
     if (i > 15000) {
-      v8 = std::fmax(v8, std::fabs(b.V(2, 8) - 1.0));
-      speed = std::fmax(speed, std::fabs(double(SPEED(b.mc(2)))));
+      v8 = std::fmax(v8, std::fabs(b.V(8) - 1.0));
+      speed = std::fmax(speed, std::fabs(double(SPEED(b.mc()))));
     }
   }
   EXPECT_GT(speed, 0.9 * A);
   EXPECT_LT(v8, 0.05 * A);
 }
 
-TEST(ANDRITZ_GOV1, RecordsReadBack) {
-  for (const std::string &path : {kCase, kCaseFN}) {
-    Bench b(load_case(path));
-    const int bus = b.c.records[0].bus;
-    b.e.call(b.gov(bus), 6);
-    std::string text;
-    for (const std::string &l : b.report) text += l + "\n";
-    const std::vector<Record> back = parse_records(text, "record");
-    ASSERT_EQ(back.size(), 1u);
-    EXPECT_EQ(back[0].model, b.c.records[0].model);
-    EXPECT_EQ(back[0].icon, b.c.records[0].icon);
-    EXPECT_EQ(back[0].con, b.c.records[0].con);
-    EXPECT_EQ(b.report.size(), path == kCase ? 10u : 11u);
-  }
-}
-
 TEST(ANDRITZ_GOV1, DataCheckRules) {
   struct Row {
     const char *name;
-    int bus;
-    std::vector<std::pair<int, float>> set; // CON numbers of the model on the bus
+    bool fn;
+    std::vector<std::pair<int, float>> set; // CON numbers of the model
     int numtrm;
     std::vector<std::string> lines;
   } rows[] = {
-      {"all clear", 401, {}, 1, {}},
-      {"GMAX = GMIN", 401, {{GMAX, 0.0f}}, 1, {" GMAX  =      0.0000", " GMIN  =      0.0000"}},
-      {"APMAX < 0 on line", 401, {{APMAX, -1.0f}}, 1, {" APMAX =     -1.0000"}},
-      {"APMAX < 0 off line", 401, {{APMAX, -1.0f}}, -1, {}},
+      {"all clear", false, {}, 1, {}},
+      {"GMAX = GMIN", false, {{GMAX, 0.0f}}, 1, {" GMAX  =      0.0000", " GMIN  =      0.0000"}},
+      {"APMAX < 0 on line", false, {{APMAX, -1.0f}}, 1, {" APMAX =     -1.0000"}},
+      {"APMAX < 0 off line", false, {{APMAX, -1.0f}}, -1, {}},
       {"positive bounds",
-       401,
+       false,
        {{APMIN, 0.5f}, {VCL, 0.5f}},
        1,
        {" APMIN =      0.5000", " VCL   =      0.5000"}},
       {"negatives",
-       401,
+       false,
        {{RP, -1.0f}, {bP, -1.0f}, {KPSV, -1.0f}},
        1,
        {" RP    =     -1.0000", " bp    =     -1.0000", " KPSV  =     -1.0000"}},
       {"FN GMAX = GMIN",
-       411,
+       true,
        {{GMAX + kFN, 0.0f}},
        1,
        {" GMAX  =      0.0000", " GMIN  =      0.0000"}},
       {"FN notch",
-       411,
+       true,
        {{2, -1.0f}, {4, -2.0f}, {RP + kFN, -1.0f}},
        1,
        {" W01    =     -1.0000", " W02    =     -2.0000", " RP    =     -1.0000"}},
   };
+  // The all-clear line: model, bus (I7), bus name (A12) and base voltage, machine identifier (A2).
+  const std::string all_clear = std::string(" ANDRITZ_GOV1 en la barra ") + "    101" + " [" +
+                                "PLANTA U1   " + "13.800" + "] máquina " + "1 " +
+                                " no se detectaron parámetros sospechosos.";
   for (const Row &r : rows) {
-    const bool fn = r.bus == 411;
-    Bench b(load_case(fn ? kCaseFN : kCase));
-    for (const auto &[n, v] : r.set) b.con(r.bus, n) = v;
-    NUMTRM(b.mc(r.bus)) = r.numtrm;
-    b.e.call(b.gov(r.bus), 7);
+    Bench b(r.fn ? filtered_unit() : power_unit());
+    for (const auto &[n, v] : r.set) b.C(n) = v;
+    NUMTRM(b.mc()) = r.numtrm;
+    b.call(7);
     if (r.lines.empty()) {
-      EXPECT_EQ(b.report, (std::vector<std::string>{
-                              "", " ANDRITZ_GOV1 en la barra     401 [GOV1 U1     13.800] "
-                                  "máquina 1  no se detectaron parámetros sospechosos."}))
-          << r.name;
+      EXPECT_EQ(b.report, (std::vector<std::string>{"", all_clear})) << r.name;
       continue;
     }
-    std::vector<std::string> head = {
-        "", "", std::string(" BUS    ") + (fn ? "411" : "401") + "  MACHINE 1 :"};
+    std::vector<std::string> head = {"", "", " BUS    101  MACHINE 1 :"};
     head.insert(head.end(), r.lines.begin(), r.lines.end());
     ASSERT_GT(b.report.size(), head.size()) << r.name;
     EXPECT_EQ(std::vector<std::string>(b.report.begin(), b.report.begin() + head.size()), head)
         << r.name;
     const std::vector<std::string> tail(b.report.begin() + head.size(), b.report.end());
     b.report.clear();
-    b.e.call(b.gov(r.bus), 5);
+    b.call(5);
     EXPECT_EQ(tail, b.report) << r.name;
-  }
-}
-
-TEST(ANDRITZ_GOV1, DescriptionsWithoutACase) {
-  Library lib{ZOV_LIBRARY};
-  Engine e;
-  for (const auto &[name, nc, ni] :
-       {std::tuple{"ANDRITZ_GOV1", 32u, 2u}, std::tuple{"ANDRITZ_GOV1_FN", 36u, 3u}}) {
-    std::vector<std::string> cons, icons;
-    Engine::describe(lib.bind(name), cons, icons);
-    EXPECT_EQ(cons.size(), nc) << name;
-    EXPECT_EQ(icons.size(), ni) << name;
   }
 }

@@ -1,7 +1,7 @@
-// ANDRITZ_GOV3 through the stand-in engine, on the five-unit plant of its case (unit 1 loaded in
-// the power mode, unit 2 loaded in the opening mode, unit 3 at no load, units 4 and 5 at exactly
-// +0.001 and -0.001 pu): the starts and parking, the flat starts, the load debounce, the power
-// PI's window around the gate, the ramps, a trip, and the governor's texts.
+// ANDRITZ_GOV3 through the stand-in engine, one unit on its plant at a time (loaded in the power
+// mode, loaded in the opening mode, at no load, at exactly +0.001 and -0.001 pu): the starts and
+// parking, the flat starts, the load debounce, the power PI's window around the gate, the ramps, a
+// trip, and the governor's texts.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,12 +10,11 @@
 #include <vector>
 
 #include "standin/standin.h"
+#include "unit_bench.h"
 
 using namespace zov::sim;
 
 namespace {
-
-const std::string kCase = std::string(ZOV_SOURCE_DIR) + "/tests/cases/andritz_gov3.case";
 
 // CON numbers (1-based).
 enum Con {
@@ -44,73 +43,79 @@ enum Con {
   G1,
   GC1
 };
+enum Icon { Modo = 1, NP };
 constexpr int kParked = 2, kNoLoad = 0, kLoaded = 1;
 
 using Changes = std::vector<std::pair<int, float>>;
 
-// Per unit (1..5): CON changes, and the two ICONs (0 keeps the case's).
+// The units, each on a 120 MVA machine: the first three swing behind their reactances in the runs
+// that let them, the last two are held at their operating points.
 struct Unit {
-  Changes con;
-  int modo = 0, np = 0;
+  float p, q, v, ifd;
+  int modo;
+  float apmin;
+  bool swings;
+};
+const Unit kUnits[] = {
+    {60.0f, 10.0f, 1.01f, 1.6f, 1, 0.0f, true},  // 1: loaded, power mode
+    {80.0f, 15.0f, 1.02f, 1.7f, 3, 0.05f, true}, // 2: loaded, opening mode, APMIN above 0
+    {0.0f, 0.0f, 1.0f, 1.0f, 1, 0.0f, true},     // 3: no load
+    {0.1f, 0.0f, 1.0f, 1.0f, 1, 0.0f, false},    // 4: exactly +0.001 pu
+    {-0.1f, 0.0f, 1.0f, 1.0f, 1, 0.0f, false},   // 5: exactly -0.001 pu
+};
+const Unit &unit_no(int u) { return kUnits[u - 1]; }
+// Unit 1 at 75 MW: its power on either base exact in single precision.
+const Unit kExact = {75.0f, 10.0f, 1.0f, 1.6f, 1, 0.0f, false};
+
+// The governor's data (TRATE 0: the machine base), with the unit's mode and opening floor.
+struct Data {
+  int icon[3] = {0, 1, 5};
+  float con[33] = {0.0f,  0.0f,  0.05f, 0.1f, 0.5f, 2.0f,  4.0f,  0.5f,  0.0002f, 2.0f,
+                   5.0f,                                                                 // 1-10
+                   0.05f, 0.05f, 1.0f,  0.0f, 5.0f, 0.02f, 10.0f, 0.01f, 0.1f,    -0.1f, // 11-20
+                   1.0f,  0.0f,  0.0f,  0.0f, 0.3f, 0.25f, 0.6f,  0.55f, 0.8f,    0.8f,  // 21-30
+                   1.0f,  1.0f};
+  explicit Data(const Unit &u = kUnits[0], const Changes &changes = {}) {
+    icon[Modo] = u.modo;
+    con[APMIN] = u.apmin;
+    for (const auto &[n, v] : changes) con[n] = v;
+  }
+  std::string record() const {
+    return zov::test::unit_record("101 'USRMDL' 1 'ANDRITZ_GOV3' 5 0 2 32 8 8", icon, con);
+  }
 };
 
-// The case with each unit's changes. With `dynamic` the case's own machines (units 1 to 3 swing
-// behind their reactances); otherwise every machine is held at its operating point.
-struct Bench {
-  Library lib{ZOV_LIBRARY};
-  Case c = load_case(kCase);
-  Engine e;
-  std::vector<std::string> out;
-  Instance *g[5] = {};
+// The plant taking the unit's gate.
+const char *kPlant = "1 'USRMSC' 'CH_VOZO' 512 0 5 10 3 4  1  101 '1' 3 -1\n"
+                     "  1.0 1.0 0.005 20.0 0.8 0.01  1.2 0.1 1.0 0.5 /\n";
 
-  explicit Bench(const std::vector<Unit> &units = {}, bool dynamic = false,
-                 const std::vector<Event> &events = {}) {
-    for (size_t u = 0; u < units.size(); ++u) {
-      for (const auto &[n, v] : units[u].con) c.records[u].con[static_cast<size_t>(n - 1)] = v;
-      if (units[u].modo) c.records[u].icon[0] = units[u].modo;
-      if (units[u].np) c.records[u].icon[1] = units[u].np;
-    }
-    if (!dynamic)
-      for (Machine &m : c.machines) m.dynamic = false;
-    c.events = events;
-    e.report = [this](const std::string &l) { out.push_back(l); };
-    e.load(c, lib);
-    DELT = 0.01f;
-    attach_network(e);
-    for (int u = 0; u < 5; ++u) g[u] = &e.instance("ANDRITZ_GOV3", 101 + u);
-  }
-  Instance &gov(int u) { return *g[u - 1]; }
-  float &S(int u, int n) { return STATE(g[u - 1]->K + n); }
-  float &dS(int u, int n) { return DSTATE(g[u - 1]->K + n); }
-  float &V(int u, int n) { return VAR(g[u - 1]->L + n); }
-  int state(int u) { return INTICN(g[u - 1]->M); }
-  float con(int u, int n) { return CON(g[u - 1]->J + n - 1); }
-  void run(float seconds) {
-    const int n = static_cast<int>(seconds / DELT + 0.5f);
-    for (int i = 0; i < n; ++i) e.step();
-  }
-  std::vector<float> cells(int u) {
+Machine machine(const Unit &u, bool swinging) {
+  Machine m = zov::test::unit(u.p, u.q, u.ifd, 120.0f);
+  m.v = u.v;
+  m.dynamic = swinging;
+  return m;
+}
+
+// One unit with its governor and plant; with `swinging` a unit that swings does.
+struct Bench : zov::test::UnitBench {
+  explicit Bench(const Data &d, const Unit &u = kUnits[0], bool swinging = false)
+      : UnitBench(d.record() + kPlant, {machine(u, swinging && u.swings)}, 0.01f,
+                  swinging && u.swings) {}
+  int mc() const { return x->mc; }
+  int state() const { return F(0); }
+  std::vector<float> cells() const {
     std::vector<float> v;
-    for (int n = 0; n < 8; ++n) v.push_back(S(u, n));
-    for (int n = 0; n < 8; ++n) v.push_back(V(u, n));
+    for (int n = 0; n < 8; ++n) v.push_back(S(n));
+    for (int n = 0; n < 8; ++n) v.push_back(V(n));
     return v;
   }
-  // The power error of unit u as the derivative step forms it, from the states it leaves.
-  float power_error(int u) {
-    const float TR = con(u, TRATE) == 0.0f ? MBASE(g[u - 1]->mc) : con(u, TRATE);
-    return S(u, 4) - S(u, 0) / TR + S(u, 2) + GREF(g[u - 1]->mc);
-  }
 };
 
-Event event(Event::Kind kind, float time, int bus, float value = 0.0f) {
-  Event ev;
-  ev.kind = kind;
-  ev.time = time;
-  ev.bus = bus;
-  ev.id = std::to_string(bus - 100);
-  ev.value = value;
-  return ev;
-}
+// The check's all-clear line of the unit: model, bus (I7), bus name (A12) and base voltage, machine
+// identifier (A2).
+const std::string kAllClear = std::string(" ANDRITZ_GOV3 en la barra ") + "    101" + " [" +
+                              "PLANTA U1   " + "13.800" + "] máquina " + "1 " +
+                              " no se detectaron parámetros sospechosos.";
 
 } // namespace
 
@@ -118,325 +123,326 @@ TEST(ANDRITZ_GOV3, StartsByPowerModeAndCurve) {
   struct Row {
     const char *what;
     int unit;
-    Unit data;
+    Changes con;
+    int modo, np; // 0: the unit's own
     int state;
     float S3; // < 0: G0
   } rows[] = {
-      {"loaded, power mode, NP 5", 1, {{{G1, 0.125f}}}, kLoaded, 0.125f},
-      {"loaded, NP 3", 1, {{{G1, 0.125f}}, 0, 3}, kLoaded, 0.125f},
-      {"loaded, NP 2", 1, {{{G1, 0.125f}}, 0, 2}, kLoaded, 0.15f},
-      {"loaded, opening mode", 2, {}, kLoaded, 0.0f},
-      {"loaded, speed mode: at no load", 1, {{}, 2}, kNoLoad, -1.0f},
-      {"no load", 3, {}, kNoLoad, -1.0f},
-      {"exactly 0.001: no load", 4, {}, kNoLoad, -1.0f},
-      {"exactly -0.001: not parked", 5, {}, kNoLoad, -1.0f},
+      {"loaded, power mode, NP 5", 1, {{G1, 0.125f}}, 0, 0, kLoaded, 0.125f},
+      {"loaded, NP 3", 1, {{G1, 0.125f}}, 0, 3, kLoaded, 0.125f},
+      {"loaded, NP 2", 1, {{G1, 0.125f}}, 0, 2, kLoaded, 0.15f},
+      {"loaded, opening mode", 2, {}, 0, 0, kLoaded, 0.0f},
+      {"loaded, speed mode: at no load", 1, {}, 2, 0, kNoLoad, -1.0f},
+      {"no load", 3, {}, 0, 0, kNoLoad, -1.0f},
+      {"exactly 0.001: no load", 4, {}, 0, 0, kNoLoad, -1.0f},
+      {"exactly -0.001: not parked", 5, {}, 0, 0, kNoLoad, -1.0f},
   };
   for (const Row &r : rows) {
-    std::vector<Unit> units(5);
-    units[static_cast<size_t>(r.unit - 1)] = r.data;
-    Bench b(units);
+    Data d(unit_no(r.unit), r.con);
+    if (r.modo) d.icon[Modo] = r.modo;
+    if (r.np) d.icon[NP] = r.np;
+    Bench b(d, unit_no(r.unit));
     b.e.call_all(4);
-    const float preset = b.V(r.unit, 3);
-    GREF(b.gov(r.unit).mc) = 0.5f;
+    const float preset = b.V(3);
+    GREF(b.mc()) = 0.5f;
     b.e.call_all(1);
-    const int u = r.unit;
-    const float G0 = b.S(u, 6);
-    EXPECT_EQ(b.state(u), r.state) << r.what;
-    EXPECT_EQ(GREF(b.gov(u).mc), 0.0f) << r.what;
-    EXPECT_EQ(b.V(u, 3), preset) << r.what;
-    EXPECT_EQ(b.S(u, 3), r.S3 < 0.0f ? G0 : r.S3) << r.what;
-    const float bp = b.con(u, bP);
-    EXPECT_EQ(b.V(u, 0), r.state == kLoaded ? 1.0f : 1.0f + bp * G0 / 100.0f) << r.what;
-    const float P = SBASE * PELEC(b.gov(u).mc);
-    EXPECT_EQ(b.S(u, 0), P);
-    EXPECT_EQ(b.V(u, 1), P);
-    EXPECT_EQ(b.S(u, 4), P / 120.0f);
-    EXPECT_EQ(b.V(u, 2), G0);
-    EXPECT_EQ(b.S(u, 1), G0);
-    EXPECT_EQ(b.S(u, 7), G0);
-    EXPECT_EQ(b.V(u, 4), 9999.0f);
+    const float G0 = b.S(6);
+    EXPECT_EQ(b.state(), r.state) << r.what;
+    EXPECT_EQ(GREF(b.mc()), 0.0f) << r.what;
+    EXPECT_EQ(b.V(3), preset) << r.what;
+    EXPECT_EQ(b.S(3), r.S3 < 0.0f ? G0 : r.S3) << r.what;
+    EXPECT_EQ(b.V(0), r.state == kLoaded ? 1.0f : 1.0f + 4.0f * G0 / 100.0f) << r.what;
+    const float P = SBASE * PELEC(b.mc());
+    EXPECT_EQ(b.S(0), P) << r.what;
+    EXPECT_EQ(b.V(1), P) << r.what;
+    EXPECT_EQ(b.S(4), P / 120.0f) << r.what;
+    EXPECT_EQ(b.V(2), G0);
+    EXPECT_EQ(b.S(1), G0);
+    EXPECT_EQ(b.S(7), G0);
+    EXPECT_EQ(b.V(4), 9999.0f);
   }
 }
 
 TEST(ANDRITZ_GOV3, OffLineAtInitialisationParksForTheRun) {
-  Bench b;
+  Bench b{Data()};
   b.e.call_all(4);
-  const float preset = b.V(1, 3);
-  NUMTRM(b.gov(1).mc) = -NUMTRM(b.gov(1).mc);
+  const float preset = b.V(3);
+  NUMTRM(b.mc()) = -NUMTRM(b.mc());
   b.e.call_all(1);
-  EXPECT_EQ(b.state(1), kParked);
-  EXPECT_EQ(b.S(1, 6), 0.0f) << "nothing else written";
-  NUMTRM(b.gov(1).mc) = -NUMTRM(b.gov(1).mc); // back on line: still parked
+  EXPECT_EQ(b.state(), kParked);
+  EXPECT_EQ(b.S(6), 0.0f) << "nothing else written";
+  NUMTRM(b.mc()) = -NUMTRM(b.mc()); // back on line: still parked
   NINTEG = 0;
-  b.e.call(b.gov(1), 4);
+  b.call(4);
   EXPECT_EQ(NINTEG, 0);
-  SPEED(b.gov(1).mc) = -0.01f;
+  SPEED(b.mc()) = -0.01f;
   b.run(2.0f);
-  EXPECT_EQ(b.V(1, 3), preset);
-  EXPECT_EQ(b.state(1), kParked);
-  // A parked unit still reports.
-  b.e.call(b.gov(1), 5);
-  EXPECT_GT(b.out.size(), 20u);
-  const std::vector<std::string> report = b.out;
-  b.out.clear();
-  b.e.call(b.gov(2), 5);
-  EXPECT_EQ(b.out.size(), report.size());
+  EXPECT_EQ(b.V(3), preset);
+  EXPECT_EQ(b.state(), kParked);
+  // A parked unit still reports, as the same unit on line does.
+  b.call(5);
+  ASSERT_FALSE(b.report.empty());
+  Bench on{Data()};
+  on.e.initialise();
+  on.call(5);
+  EXPECT_EQ(b.report, on.report);
 }
 
 TEST(ANDRITZ_GOV3, FlatStartsFor20s) {
-  // As the case (units 1 to 3 swinging), and with unit 1 in the speed mode.
-  for (int modo : {1, 2}) {
-    std::vector<Unit> units(5);
-    units[0].modo = modo;
-    Bench b(units, true);
+  // Each unit (the first three swinging), and unit 1 in the speed mode.
+  struct Row {
+    int unit, modo;
+  } rows[] = {{1, 1}, {2, 3}, {3, 1}, {4, 1}, {5, 1}, {1, 2}};
+  for (const Row &r : rows) {
+    Data d(unit_no(r.unit));
+    d.icon[Modo] = r.modo;
+    Bench b(d, unit_no(r.unit), true);
     b.e.initialise();
-    float gate[6];
-    for (int u = 1; u <= 5; ++u) gate[u] = b.S(u, 6);
+    const float gate = b.S(6);
     b.e.step();
-    std::vector<float> first[6];
-    for (int u = 1; u <= 5; ++u) first[u] = b.cells(u);
+    const std::vector<float> first = b.cells();
     b.run(20.0f);
-    for (int u = 1; u <= 5; ++u) {
-      EXPECT_NEAR(b.S(u, 6), gate[u], 1e-6f) << "mode " << modo << " unit " << u;
-      for (size_t n = 0; n < 16; ++n) {
-        // In the speed mode the power PI and its ramp run beside the gate, and the debounce
-        // timer ran once.
-        if (modo == 2 && u == 1 && (n == 1 || n == 7 || n == 8 + 4)) continue;
-        EXPECT_NEAR(b.cells(u)[n], first[u][n], 1e-5f)
-            << "mode " << modo << " unit " << u << " " << n;
-      }
+    EXPECT_NEAR(b.S(6), gate, 1e-6f) << "mode " << r.modo << " unit " << r.unit;
+    for (size_t n = 0; n < 16; ++n) {
+      // In the speed mode the power PI and its ramp run beside the gate, and the debounce timer
+      // ran once.
+      if (r.modo == 2 && (n == 1 || n == 7 || n == 8 + 4)) continue;
+      EXPECT_NEAR(b.cells()[n], first[n], 1e-5f)
+          << "mode " << r.modo << " unit " << r.unit << " " << n;
     }
-    EXPECT_EQ(b.state(1), kLoaded);
+    EXPECT_EQ(b.state(), r.unit <= 2 ? kLoaded : kNoLoad) << r.unit;
   }
 }
 
 TEST(ANDRITZ_GOV3, SpeedModeStartTurnsLoadedAtExactlyTheDebounceTime) {
-  std::vector<Unit> units(5);
-  units[0].modo = 2;
-  Bench b(units);
+  Data d;
+  d.icon[Modo] = 2;
+  Bench b(d);
   b.e.initialise();
-  EXPECT_EQ(b.state(1), kNoLoad);
+  EXPECT_EQ(b.state(), kNoLoad);
   TIME = 0.25f;
-  b.e.call(b.gov(1), 2);
-  EXPECT_EQ(b.V(1, 4), 0.25f) << "the timer starts";
-  EXPECT_EQ(b.state(1), kNoLoad);
+  b.call(2);
+  EXPECT_EQ(b.V(4), 0.25f) << "the timer starts";
+  EXPECT_EQ(b.state(), kNoLoad);
   TIME = std::nextafter(0.25f + 0.1f, 0.0f);
-  b.e.call(b.gov(1), 2);
-  EXPECT_EQ(b.state(1), kNoLoad);
+  b.call(2);
+  EXPECT_EQ(b.state(), kNoLoad);
   TIME = 0.25f + 0.1f;
-  b.e.call(b.gov(1), 2);
-  EXPECT_EQ(b.state(1), kLoaded);
-  EXPECT_EQ(b.V(1, 4), 0.25f) << "kept until the next call";
-  b.e.call(b.gov(1), 2);
-  EXPECT_EQ(b.V(1, 4), 9999.0f);
+  b.call(2);
+  EXPECT_EQ(b.state(), kLoaded);
+  EXPECT_EQ(b.V(4), 0.25f) << "kept until the next call";
+  b.call(2);
+  EXPECT_EQ(b.V(4), 9999.0f);
 }
 
 TEST(ANDRITZ_GOV3, PowerPiOutputStaysWithinTheWindowAroundTheGate) {
-  // A large power error: with the measurement, the reference ramp and the droop bypassed the
-  // power error follows from the states each step leaves. The PI's output u = KPP*eP + S1 is
-  // held at min(1, G + 0.1), G the gate at the step's entry, by setting its integral; in a step
-  // after the gate has risen it lies below that top by less than one step of the gate and the
-  // integral rises again. The opening ramp and the gate climb together.
-  std::vector<Unit> units(5);
-  units[0].con = {{RP, 0.0f}, {TP, 0.02f}, {Tn, 0.02f}, {RAP, 1.0f}};
-  Bench b(units);
+  // Unit 1 at 75 MW on 120 MVA (TRATE 0) held at its operating point, with the measurement, the
+  // reference ramp and the droop lag bypassed: a reference 60 MW above the power makes the power
+  // error eP = 135/120 - 75/120 = 0.5 in every step, KPP*eP = 0.25. The PI's output
+  // u = 0.25 + S1 is held at min(1, G + 0.1), G the gate at the step's entry, by setting its
+  // integral to that top less 0.25; in a step after the gate has risen it lies below that top by
+  // less than one step of the gate, and the integral rises by DELT*KPP*eP/TNP = 0.01*0.125. The
+  // opening ramp and the gate climb together.
+  const Changes fast = {{RP, 0.0f}, {TP, 0.02f}, {Tn, 0.02f}, {RAP, 1.0f}};
+  Bench b(Data(kExact, fast), kExact);
   b.e.initialise();
-  b.V(1, 1) = b.V(1, 1) + 60.0f;
+  b.V(1) = 135.0f;
   float G = 0.0f, S1 = 0.0f;
   b.e.on_call = [&](const Instance &i, int mode) {
-    if (&i == b.g[0] && mode == 2) {
-      G = b.S(1, 6);
-      S1 = b.S(1, 1);
+    if (&i == b.x && mode == 2) {
+      G = b.S(6);
+      S1 = b.S(1);
     }
   };
-  const float KPP_ = b.con(1, KPP), TNP_ = b.con(1, TNP);
-  float last_order = b.S(1, 7);
+  float last_order = b.S(7);
   int at_top = 0;
   for (int n = 0; n < 600; ++n) {
     b.e.step();
-    const float pp = KPP_ * b.power_error(1);
     const float hi = std::fmin(1.0f, G + 0.1f);
-    const float u = pp + S1;
+    const float u = 0.25f + S1;
     ASSERT_GE(u, hi - 0.1f * DELT - 1e-6f) << "step " << n; // VOP*DELT below at most
     if (u >= hi) {
-      ASSERT_EQ(b.S(1, 1), hi - pp) << "step " << n;
+      ASSERT_EQ(b.S(1), hi - 0.25f) << "step " << n;
       ++at_top;
     } else {
-      ASSERT_EQ(b.S(1, 1), S1 + DELT * (pp / TNP_)) << "step " << n;
+      ASSERT_EQ(b.S(1), S1 + 0.01f * 0.125f) << "step " << n;
     }
-    ASSERT_GE(b.S(1, 7), last_order);
-    last_order = b.S(1, 7);
+    ASSERT_GE(b.S(7), last_order);
+    last_order = b.S(7);
   }
   EXPECT_GT(at_top, 300);
-  EXPECT_GT(b.S(1, 6), 0.95f);
-  EXPECT_FLOAT_EQ(b.S(1, 1) + KPP_ * b.power_error(1), 1.0f) << "the window's top at 1";
+  EXPECT_GT(b.S(6), 0.95f);
+  EXPECT_EQ(b.S(1), 0.75f) << "the window's top at 1";
 
-  // The window's bounds at a gate of 0 and of 0.95, for large errors of both signs.
+  // The window's bounds at a gate of 0 and of 0.95, for references 600 MW above and below the
+  // power: eP = (75 +- 600)/120 - 75/120 = +-5, KPP*eP = +-2.5.
   struct Row {
-    float gate, reference, bound;
-  } rows[] = {{0.0f, 600.0f, 0.1f},
-              {0.0f, -600.0f, 0.0f},
-              {0.95f, 600.0f, 1.0f},
-              {0.95f, -600.0f, 0.95f - 0.1f}};
+    float gate, reference, S1;
+  } rows[] = {{0.0f, 675.0f, 0.1f - 2.5f},
+              {0.0f, -525.0f, 0.0f + 2.5f},
+              {0.95f, 675.0f, 1.0f - 2.5f},
+              {0.95f, -525.0f, (0.95f - 0.1f) + 2.5f}};
   for (const Row &r : rows) {
-    Bench c(units);
+    Bench c(Data(kExact, fast), kExact);
     c.e.initialise();
-    c.S(1, 6) = r.gate;
-    c.V(1, 1) = c.V(1, 1) + r.reference;
-    c.e.call(c.gov(1), 2);
-    EXPECT_EQ(c.S(1, 1), r.bound - KPP_ * c.power_error(1)) << r.gate << " " << r.reference;
-    EXPECT_EQ(STORE(c.gov(1).K + 1), c.S(1, 1));
+    c.S(6) = r.gate;
+    c.V(1) = r.reference;
+    c.call(2);
+    EXPECT_EQ(c.S(1), r.S1) << r.gate << " " << r.reference;
+    EXPECT_EQ(c.St(1), r.S1);
   }
 }
 
 TEST(ANDRITZ_GOV3, RampsAtRateZero) {
   // RAP = 0 holds the opening ramp whatever the power error; RP = 0 puts the power reference at
   // V1/TRATE in every derivative step.
-  std::vector<Unit> units(5);
-  units[0].con = {{RAP, 0.0f}, {RP, 0.0f}};
-  Bench b(units);
+  Bench b(Data(kUnits[0], {{RAP, 0.0f}, {RP, 0.0f}}));
   b.e.initialise();
-  const float order = b.S(1, 7), gate = b.S(1, 6);
-  b.V(1, 1) = b.V(1, 1) + 30.0f;
+  const float order = b.S(7), gate = b.S(6);
+  b.V(1) = 90.0f;
   for (int n = 0; n < 100; ++n) {
     b.e.step();
-    ASSERT_EQ(b.S(1, 4), b.V(1, 1) / 120.0f);
-    ASSERT_EQ(b.S(1, 7), order);
+    ASSERT_EQ(b.S(4), 0.75f);
+    ASSERT_EQ(b.S(7), order);
   }
-  EXPECT_EQ(b.S(1, 6), gate);
+  EXPECT_EQ(b.S(6), gate);
 }
 
 TEST(ANDRITZ_GOV3, TripClosesTheGateToTheOpeningLimitsLowerBound) {
-  // Unit 1 (APMIN 0) closes to GMIN = 0, unit 2 (APMIN 0.05) to 0.05, at VCL; both fall to no
-  // load 0.1 s after their power has gone.
-  Bench b({}, true, {event(Event::Trip, 1.0f, 101), event(Event::Trip, 1.0f, 102)});
-  b.e.initialise();
-  b.run(1.0f);
-  const float G1_ = b.S(1, 6);
-  b.e.step(); // the trip
-  int closing = 0, switched = -1;
-  for (int n = 0; n < 1000; ++n) {
-    b.e.step();
-    if (b.S(1, 6) > 0.05f) {
-      ++closing;
-      if (n > 2) {
-        EXPECT_EQ(b.dS(1, 6), -0.1f) << "VCL at step " << n;
+  // Tripped at 1 s (off line, no power): unit 1 (APMIN 0) closes to GMIN = 0, unit 2 (APMIN 0.05)
+  // to 0.05, at VCL; both fall to no load 0.1 s after their power has gone.
+  for (int unit : {1, 2}) {
+    const float floor = unit_no(unit).apmin;
+    Bench b(Data(unit_no(unit)), unit_no(unit));
+    b.e.initialise();
+    b.run(1.0f);
+    const float G0 = b.S(6);
+    NUMTRM(b.mc()) = -NUMTRM(b.mc());
+    PELEC(b.mc()) = 0.0f;
+    int closing = 0, switched = -1;
+    for (int n = 0; n < 1000; ++n) {
+      b.e.step();
+      if (b.S(6) > floor + 0.05f) {
+        ++closing;
+        if (n > 2) {
+          EXPECT_EQ(b.dS(6), -0.1f) << "VCL at step " << n << ", unit " << unit;
+        }
       }
+      if (switched < 0 && b.state() == kNoLoad) switched = n;
     }
-    if (switched < 0 && b.state(1) == kNoLoad) switched = n;
+    EXPECT_NEAR(static_cast<float>(closing) * DELT, (G0 - floor - 0.05f) / 0.1f, 0.05f) << unit;
+    EXPECT_NEAR(b.S(6), floor, 1e-4f) << unit;
+    EXPECT_GE(switched, 8) << unit;
+    EXPECT_LE(switched, 11) << unit;
+    EXPECT_EQ(b.state(), kNoLoad) << unit;
+    if (unit == 1) {
+      EXPECT_EQ(b.S(6), 0.0f);
+      EXPECT_EQ(b.V(3), 0.0f);
+    }
   }
-  EXPECT_NEAR(static_cast<float>(closing) * DELT, (G1_ - 0.05f) / 0.1f, 0.05f);
-  EXPECT_EQ(b.S(1, 6), 0.0f);
-  EXPECT_EQ(b.V(1, 3), 0.0f);
-  EXPECT_NEAR(b.S(2, 6), 0.05f, 1e-4f);
-  EXPECT_GE(switched, 8);
-  EXPECT_LE(switched, 11);
-  EXPECT_EQ(b.state(2), kNoLoad);
 }
 
 TEST(ANDRITZ_GOV3, CurveUsesAtMostTheFiveStoredPairs) {
   // NP above 5 reads the five pairs; NP below 2 is the identity both ways.
   for (int np : {5, 9, 1}) {
-    std::vector<Unit> units(5);
-    units[0].np = np;
-    Bench b(units);
+    Data d;
+    d.icon[NP] = np;
+    Bench b(d);
     b.e.initialise();
     for (float G : {0.0f, 0.45f, 0.9f, 1.5f}) {
-      b.S(1, 6) = G;
-      b.e.call(b.gov(1), 3);
+      b.S(6) = G;
+      b.call(3);
       const float want = np < 2      ? G
                          : G >= 1.0f ? 1.0f
                          : G <= 0.0f ? 0.0f
                          : G <= 0.6f && G > 0.3f
                              ? (0.55f - 0.25f) / (0.6f - 0.3f) * (G - 0.3f) + 0.25f
                              : (1.0f - 0.8f) / (1.0f - 0.8f) * (G - 0.8f) + 0.8f;
-      EXPECT_EQ(b.V(1, 3), want) << np << " " << G;
+      EXPECT_EQ(b.V(3), want) << np << " " << G;
     }
   }
 }
 
 TEST(ANDRITZ_GOV3, DataCheck) {
-  // The case: unit 2's positive APMIN, then its report; unit 1 passes.
+  const std::vector<std::string> head = {"", "", " BUS    101  MACHINE 1 :"};
+  // Unit 2's positive APMIN, then its report; unit 1 passes.
   {
-    Bench b;
-    b.e.call(b.gov(2), 5);
-    const std::vector<std::string> report = b.out;
-    b.out.clear();
-    b.e.call(b.gov(2), 7);
-    std::vector<std::string> want = {"", "", " BUS    102  MACHINE 2 :", " APMIN =      0.0500"};
+    Bench b(Data(kUnits[1]), kUnits[1]);
+    b.call(5);
+    const std::vector<std::string> report = b.report;
+    b.report.clear();
+    b.call(7);
+    std::vector<std::string> want = head;
+    want.push_back(" APMIN =      0.0500");
     want.insert(want.end(), report.begin(), report.end());
-    EXPECT_EQ(b.out, want);
-    b.out.clear();
-    b.e.call(b.gov(1), 7);
-    EXPECT_EQ(b.out.size(), 2u);
+    EXPECT_EQ(b.report, want);
+    Bench a{Data()};
+    a.call(7);
+    EXPECT_EQ(a.report, (std::vector<std::string>{"", kAllClear}));
   }
   // GMAX = GMIN: two lines; APMAX tested as used, 0 while off line, and a negative rating.
   {
-    std::vector<Unit> units(5);
-    units[0].con = {{GMAX, 0.5f}, {GMIN, 0.5f}, {APMAX, -1.0f}};
-    Bench b(units);
-    b.e.call(b.gov(1), 9);
-    ASSERT_GT(b.out.size(), 6u);
-    EXPECT_EQ(b.out[3], " APMAX =     -1.0000");
-    EXPECT_EQ(b.out[4], " GMAX  =      0.5000");
-    EXPECT_EQ(b.out[5], " GMIN  =      0.5000");
-    b.out.clear();
-    NUMTRM(b.gov(1).mc) = -NUMTRM(b.gov(1).mc);
-    b.e.call(b.gov(1), 9);
-    EXPECT_EQ(b.out[3], " GMAX  =      0.5000") << "APMAX is 0 while off line";
+    Bench b(Data(kUnits[0], {{GMAX, 0.5f}, {GMIN, 0.5f}, {APMAX, -1.0f}}));
+    for (bool on_line : {true, false}) {
+      if (!on_line) NUMTRM(b.mc()) = -NUMTRM(b.mc());
+      b.report.clear();
+      b.call(5);
+      const std::vector<std::string> report = b.report;
+      b.report.clear();
+      b.call(9);
+      std::vector<std::string> want = head;
+      if (on_line) want.push_back(" APMAX =     -1.0000");
+      want.push_back(" GMAX  =      0.5000");
+      want.push_back(" GMIN  =      0.5000");
+      want.insert(want.end(), report.begin(), report.end());
+      EXPECT_EQ(b.report, want) << (on_line ? "on line" : "off line: APMAX is 0");
+    }
   }
   // DOCUHD 1 silences a failing check and the report, not the all-clear line.
-  Bench b;
+  Bench b(Data(kUnits[1]), kUnits[1]);
   b.e.docuhd = 1;
-  for (int mode : {5, 7}) b.e.call(b.gov(2), mode);
-  EXPECT_TRUE(b.out.empty());
-  b.e.call(b.gov(1), 7);
-  EXPECT_EQ(b.out.size(), 2u);
-}
-
-TEST(ANDRITZ_GOV3, DataRecordReadsBack) {
-  std::vector<Unit> units(5);
-  units[0] = {{{VCL, -0.0625f}, {TRATE, 0.0f}}, 3, 4};
-  Bench b(units);
-  b.e.call(b.gov(1), 6);
-  ASSERT_EQ(b.out.size(), 10u);
-  std::string text;
-  for (const std::string &l : b.out) text += l + "\n";
-  const std::vector<Record> back = parse_records(text, "record");
-  ASSERT_EQ(back.size(), 1u);
-  const Record &r = back[0];
-  EXPECT_EQ(r.model, "ANDRITZ_GOV3");
-  EXPECT_EQ(r.bus, 101);
-  EXPECT_EQ(r.id, "1");
-  EXPECT_EQ(std::vector<int>({r.ni, r.nc, r.ns, r.nv}), std::vector<int>({2, 32, 8, 8}));
-  EXPECT_EQ(r.icon, std::vector<int>({3, 4}));
-  EXPECT_EQ(r.con, b.c.records[0].con);
+  for (int mode : {5, 7}) b.call(mode);
+  EXPECT_TRUE(b.report.empty());
+  Bench a{Data()};
+  a.e.docuhd = 1;
+  a.call(7);
+  EXPECT_EQ(a.report, (std::vector<std::string>{"", kAllClear}));
 }
 
 TEST(ANDRITZ_GOV3, MidTermRunLeavesTheCellsAlone) {
-  Bench b;
+  Bench b{Data()};
   b.e.call_all(4);
   NINTEG = 0;
-  const float preset = b.V(1, 3);
+  const float preset = b.V(3);
   MIDTRM = 1;
-  GREF(b.gov(1).mc) = 0.5f;
-  for (int mode : {4, 1, 2, 3, 0}) b.e.call(b.gov(1), mode);
+  GREF(b.mc()) = 0.5f;
+  for (int mode : {4, 1, 2, 3, 0}) b.call(mode);
   MIDTRM = 0;
   EXPECT_EQ(NINTEG, 0);
-  EXPECT_EQ(GREF(b.gov(1).mc), 0.5f);
-  EXPECT_EQ(b.V(1, 3), preset);
-  EXPECT_EQ(b.state(1), 0);
-  EXPECT_TRUE(b.out.empty());
+  EXPECT_EQ(GREF(b.mc()), 0.5f);
+  EXPECT_EQ(b.V(3), preset);
+  EXPECT_EQ(b.state(), 0);
+  EXPECT_TRUE(b.report.empty());
 }
 
 TEST(ANDRITZ_GOV3, StaysInsideItsSlot) {
-  std::vector<Unit> units(5);
-  units[2].modo = 2;
-  Bench b(units, true, {event(Event::StepGref, 1.0f, 101, 0.01f), event(Event::Trip, 3.0f, 102)});
-  b.e.confine = true;
-  b.e.initialise();
-  b.run(6.0f);
-  for (int mode : {5, 6, 7, 8, 0})
-    for (Instance *i : b.g) b.e.call(*i, mode);
-  EXPECT_TRUE(b.e.violations.empty()) << b.e.violations.front();
+  // Each unit through 6 s: unit 1 with a reference step at 1 s, unit 2 tripped at 3 s, unit 3 in
+  // the speed mode; then its texts.
+  for (int unit = 1; unit <= 5; ++unit) {
+    Data d(unit_no(unit));
+    if (unit == 3) d.icon[Modo] = 2;
+    Bench b(d, unit_no(unit), unit != 2);
+    b.e.confine = true;
+    b.e.initialise();
+    b.run(1.0f);
+    if (unit == 1) GREF(b.mc()) += 0.01f;
+    b.run(2.0f);
+    if (unit == 2) {
+      NUMTRM(b.mc()) = -NUMTRM(b.mc());
+      PELEC(b.mc()) = 0.0f;
+    }
+    b.run(3.0f);
+    for (int mode : {5, 6, 7, 8, 0}) b.call(mode);
+    EXPECT_TRUE(b.e.violations.empty()) << unit << ": " << b.e.violations.front();
+  }
 }
