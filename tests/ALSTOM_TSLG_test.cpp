@@ -91,14 +91,14 @@ struct Bench : zov::test::UnitBench {
   }
 };
 
-// The G vs GC curve of Data, point by point.
+// The G vs GC curve of Data in closed form: half the servo gate up to 1/8, the servo gate less
+// 1/16 up to 7/8, then a slope of 1.5 up to (1, 1).
 float gc_of(float g) {
-  const float G[9] = {0.0f, 0.125f, 0.25f, 0.375f, 0.5f, 0.625f, 0.75f, 0.875f, 1.0f};
-  const float GC[9] = {0.0f, 0.0625f, 0.1875f, 0.3125f, 0.4375f, 0.5625f, 0.6875f, 0.8125f, 1.0f};
-  if (g <= G[0]) return GC[0];
-  for (int i = 1; i < 9; ++i)
-    if (G[i] >= g) return (GC[i] - GC[i - 1]) / (G[i] - G[i - 1]) * (g - G[i - 1]) + GC[i - 1];
-  return GC[8];
+  if (g <= 0.0f) return 0.0f;
+  if (g <= 0.125f) return 0.5f * g;
+  if (g <= 0.875f) return g - 0.0625f;
+  if (g <= 1.0f) return 1.5f * (g - 0.875f) + 0.8125f;
+  return 1.0f;
 }
 
 } // namespace
