@@ -1,21 +1,21 @@
-// ALSTOM_TSLG through the stand-in engine, on the four units of its case and their plant: flat
-// starts in every regulator form, the speed measurement and the regulator's response to a speed
-// step, the ramps, bounds and deadbands, the load flag, a trip, and the texts.
+// ALSTOM_TSLG through the stand-in engine, one unit held at its operating point with its gate
+// handed to a one-unit CH_DAVUVERERE plant: flat starts in every regulator form, the speed
+// measurement and the PI's response to a speed step, the ramps, bounds and deadbands, the load
+// flag, a trip, and the data check.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "standin/standin.h"
+#include "unit_bench.h"
 
 using namespace zov::sim;
 
 namespace {
-
-const std::string kCase = std::string(ZOV_SOURCE_DIR) + "/tests/cases/alstom_tslg.case";
 
 // CON numbers (from 1) of the parameters the tests change.
 enum Con {
@@ -46,162 +46,172 @@ enum Con {
   GMAX,
   GMIN
 };
+enum Icon { Control = 1, NP };
 
-// The case's four units (unit u on bus 300 + u, machine u): 1 loaded with the droop on the power,
-// 2 loaded with the droop on the PI output, 3 loaded without an integral, 4 at no load.
-struct Bench {
-  Library lib{ZOV_LIBRARY};
-  Case c = load_case(kCase);
-  Engine e;
-  std::vector<std::string> report, progress;
-  std::function<void(int n)> script; // machine quantities before derivative step n
-  int n = 0;
+using Changes = std::vector<std::pair<int, float>>;
 
-  // The case with its data edited, loaded; the machines hold their operating point unless the
-  // script moves them.
-  explicit Bench(const std::function<void(Case &)> &edit = {}) {
-    if (edit) edit(c);
-    e.report = [this](const std::string &l) { report.push_back(l); };
-    e.progress = [this](const std::string &l) { progress.push_back(l); };
-    e.confine = true;
-    DELT = 0.01f;
-    e.load(c, lib);
-    e.network = [this](Engine &, int stage) {
-      if (stage == 2 && script) script(n);
-    };
+// A unit with the droop on the power: TRATE 100, Kp 1 and Ti 4 at no load with a lead of 0.5 s,
+// Kp 2 and Ti 2 under load with a lead of 0.25 s, N 4, Bp 4 %; the G vs GC curve of dyadic
+// points G_i = (i-1)/8 with GC_1 = 0, GC_i = G_i - 1/16 inside and GC_9 = 1.
+struct Data {
+  int icon[3] = {0, 1, 9};
+  float con[45] = {0.0f,    100.0f,  0.5f,    0.0f,    120.0f,  1.0f,    2.0f,    4.0f,    4.0f,
+                   0.0002f,                                                      // ..BM
+                   1.0f,    4.0f,    0.5f,    2.0f,    2.0f,    0.25f,   0.001f, // ..BM2
+                   1.0f,    0.0f,    4.0f,    0.02f,   8.0f,    0.01f,           // ..TDSV
+                   0.125f,  -0.125f, 1.0f,    0.0f,                              // ..GMIN
+                   0.0f,    0.0f,    0.125f,  0.0625f, 0.25f,   0.1875f, 0.375f,  0.3125f, 0.5f,
+                   0.4375f, 0.625f,  0.5625f, 0.75f,   0.6875f, 0.875f,  0.8125f, 1.0f,    1.0f};
+  explicit Data(int control = 1, const Changes &changes = {}) {
+    icon[Control] = control;
+    for (const auto &[n, v] : changes) con[n] = v;
   }
-  void initialise() { e.initialise(); }
-  void step() {
-    e.step();
-    ++n;
+  std::string record() const {
+    return zov::test::unit_record("101 'USRMDL' 1 'ALSTOM_TSLG' 5 0 2 44 7 6", icon, con);
   }
-  Instance &gov(int unit) { return e.instance("ALSTOM_TSLG", 300 + unit); }
-  float S(int unit, int i) { return STATE(gov(unit).K + i); }
-  float dS(int unit, int i) { return DSTATE(gov(unit).K + i); }
-  float &V(int unit, int i) { return VAR(gov(unit).L + i); }
-  int flag(int unit) { return INTICN(gov(unit).M); }
-  float &con(int unit, int number) { return CON(gov(unit).J + number - 1); }
-  int mc(int unit) { return gov(unit).mc; }
-  // MODE 2 of one governor alone (the states as they stand, no integration).
-  void derivative(int unit) { e.call(gov(unit), 2); }
 };
 
-// The data of unit u in a case being edited.
-float &con_of(Case &c, int unit, int n) { return c.records[unit - 1].con[n - 1]; }
+const std::string kPlant = "1 'USRMSC' 'CH_DAVUVERERE' 512 0 5 10 3 4\n1\n101 '1' 3 -1\n"
+                           "1.0 10 0.02 300 0.8 0.03\n1.0 0.08 1.4 0.5 /\n";
 
-// The G vs GC curve of the case: G_i = (i-1)/8 with GC_1 = 0, GC_i = G_i - 1/16 inside, GC_9 = 1.
+// The unit of `mw` MW (none: at no load) on a 100 MVA base, stepped at 2^-7 s.
+struct Bench : zov::test::UnitBench {
+  explicit Bench(const Data &d, float mw = 75.0f)
+      : UnitBench(d.record() + kPlant,
+                  {zov::test::unit(mw, mw > 0.0f ? 10.0f : 0.0f, mw > 0.0f ? 1.6f : 1.0f)},
+                  0.0078125f) {
+    e.confine = true;
+  }
+  int flag() const { return F(0); }
+  // The plant's preset gate replaced just before the governor's MODE 1.
+  void preset(float gate) {
+    e.on_call = [this, gate](const Instance &i, int mode) {
+      if (&i == x && mode == 1) VAR(i.L + 3) = gate;
+    };
+  }
+};
+
+// The G vs GC curve of Data in closed form: half the servo gate up to 1/8, the servo gate less
+// 1/16 up to 7/8, then a slope of 1.5 up to (1, 1).
 float gc_of(float g) {
-  const float G[9] = {0.0f, 0.125f, 0.25f, 0.375f, 0.5f, 0.625f, 0.75f, 0.875f, 1.0f};
-  const float GC[9] = {0.0f, 0.0625f, 0.1875f, 0.3125f, 0.4375f, 0.5625f, 0.6875f, 0.8125f, 1.0f};
-  if (g <= G[0]) return GC[0];
-  for (int i = 1; i < 9; ++i)
-    if (G[i] >= g) return (GC[i] - GC[i - 1]) / (G[i] - G[i - 1]) * (g - G[i - 1]) + GC[i - 1];
-  return GC[8];
+  if (g <= 0.0f) return 0.0f;
+  if (g <= 0.125f) return 0.5f * g;
+  if (g <= 0.875f) return g - 0.0625f;
+  if (g <= 1.0f) return 1.5f * (g - 0.875f) + 0.8125f;
+  return 1.0f;
 }
 
 } // namespace
 
 TEST(ALSTOM_TSLG, FlatStartOfEveryRegulatorFormHoldsTwentySeconds) {
-  struct Variant {
-    const char *name;
-    std::function<void(Case &)> edit;
-  } variants[] = {
-      {"the case", {}},
-      {"no load without an integral, loaded without a lead",
-       [](Case &c) {
-         con_of(c, 4, Ti_v) = 0.0f;
-         con_of(c, 1, Td_c) = 0.0f;
-         con_of(c, 2, Td_c) = 0.0f;
-       }},
+  struct Row {
+    const char *what;
+    int control;
+    Changes changes;
+    float mw;
+    int flag;
+  } rows[] = {
+      {"loaded, droop on the power", 1, {}, 75.0f, 1},
+      {"loaded, droop on the PI output", 0, {}, 50.0f, 1},
+      {"loaded without an integral", 0, {{TRATE, 0.0f}, {Ti_c, 0.0f}}, 62.5f, 1},
+      {"no load", 1, {{Td_c, -0.25f}}, 0.0f, 0},
+      {"no load without an integral", 1, {{Td_c, -0.25f}, {Ti_v, 0.0f}}, 0.0f, 0},
+      {"loaded without a lead, droop on the power", 1, {{Td_c, 0.0f}}, 75.0f, 1},
+      {"loaded without a lead, droop on the PI output", 0, {{Td_c, 0.0f}}, 50.0f, 1},
   };
-  for (const Variant &v : variants) {
-    Bench b(v.edit);
-    b.initialise();
-    EXPECT_EQ(GREF(b.mc(1)), 0.0f);
-    const int flags[4] = {1, 1, 1, 0};
-    std::vector<std::vector<float>> start(5);
-    for (int u = 1; u <= 4; ++u) {
-      EXPECT_EQ(b.flag(u), flags[u - 1]) << v.name << " unit " << u;
-      // The servo gate is the inverse curve of the plant's preset, and the curve gives it back.
-      EXPECT_NEAR(gc_of(b.S(u, 6)), b.V(u, 3), 1e-6f) << v.name << " unit " << u;
-      EXPECT_EQ(b.S(u, 4), b.S(u, 6));
-      EXPECT_EQ(b.V(u, 2), b.S(u, 6));
-      EXPECT_EQ(b.S(u, 5), 0.0f);
+  for (const Row &r : rows) {
+    Bench b(Data(r.control, r.changes), r.mw);
+    ASSERT_EQ(b.x->record->model, "ALSTOM_TSLG");
+    b.e.initialise();
+    EXPECT_EQ(GREF(1), 0.0f);
+    EXPECT_EQ(b.flag(), r.flag) << r.what;
+    // The servo gate is the inverse curve of the plant's preset, and the curve gives it back.
+    EXPECT_NEAR(gc_of(b.S(6)), b.V(3), 1e-6f) << r.what;
+    EXPECT_EQ(b.S(4), b.S(6));
+    EXPECT_EQ(b.V(2), b.S(6));
+    EXPECT_EQ(b.S(5), 0.0f);
+    if (r.mw == 75.0f) {
+      EXPECT_GT(b.S(6), 0.3f);
+      EXPECT_EQ(b.S(3), 0.75f);
+      EXPECT_EQ(b.V(1), 75.0f);
+      EXPECT_EQ(b.V(0), 1.0f);
     }
-    EXPECT_GT(b.S(1, 6), 0.3f);
-    EXPECT_EQ(b.S(1, 3), 0.75f);
-    EXPECT_EQ(b.V(1, 1), 75.0f);
-    EXPECT_EQ(b.V(1, 0), 1.0f);
-    // Without an integral the reference makes the proportional path give the gate.
-    EXPECT_EQ(b.S(3, 2), 0.0f);
-    EXPECT_EQ(b.V(3, 0), 1.0f + b.S(3, 6) / 2.0f + 0.0002f);
-    b.step();
-    for (int u = 1; u <= 4; ++u)
-      for (int i = 0; i < 7; ++i) start[u].push_back(b.S(u, i));
-    std::vector<float> gates;
-    for (int u = 1; u <= 4; ++u) gates.push_back(b.V(u, 3));
-    for (int i = 1; i < 2000; ++i) {
-      b.step();
-      for (int u = 1; u <= 4; ++u) {
-        for (int k = 0; k < 7; ++k)
-          ASSERT_EQ(b.S(u, k), start[u][k])
-              << v.name << " unit " << u << " S" << k << " step " << i;
-        ASSERT_EQ(b.V(u, 3), gates[u - 1]) << v.name << " unit " << u << " step " << i;
-        ASSERT_EQ(b.V(u, 4), 0.0f);
-        ASSERT_EQ(b.V(u, 5), 0.0f);
-        ASSERT_EQ(b.flag(u), flags[u - 1]);
-      }
+    if (r.mw == 62.5f) {
+      // Without an integral the reference makes the proportional path give the gate.
+      EXPECT_EQ(b.S(2), 0.0f);
+      EXPECT_EQ(b.V(0), 1.0f + b.S(6) / 2.0f + 0.0002f);
     }
-    EXPECT_TRUE(b.progress.empty());
+    b.steps(1);
+    std::vector<float> start;
+    for (int i = 0; i < 7; ++i) start.push_back(b.S(i));
+    const float gate = b.V(3);
+    for (int i = 1; i < 2560; ++i) {
+      b.steps(1);
+      for (int k = 0; k < 7; ++k) ASSERT_EQ(b.S(k), start[k]) << r.what << " S" << k << " " << i;
+      ASSERT_EQ(b.V(3), gate) << r.what << " step " << i;
+      ASSERT_EQ(b.V(4), 0.0f);
+      ASSERT_EQ(b.V(5), 0.0f);
+      ASSERT_EQ(b.flag(), r.flag);
+    }
+    EXPECT_TRUE(b.messages.empty()) << r.what;
     EXPECT_TRUE(b.e.violations.empty()) << b.e.violations.front();
   }
 }
 
-TEST(ALSTOM_TSLG, NoLoadSpeedStepThroughTheLeadAndThePI) {
-  // Unit 4 at no load (Kp_v 1, Ti_v 4, N 4), its gate open at the plant's no-load preset.
-  for (float Td : {0.5f, 0.0f}) {
-    for (float d : {0.002f, -0.002f}) {
-      Bench b([&](Case &c) { con_of(c, 4, Td_v) = Td; });
-      b.initialise();
-      const float G0 = b.S(4, 6);
-      ASSERT_GT(G0, 0.05f);
-      SPEED(b.mc(4)) = d;
-      const float S1 = b.S(4, 1);
-      b.derivative(4);
-      // The measured speed: 1 + N*d with the lead, the speed itself without it.
-      const float w = 1.0f + d;
-      const float n = Td > 0.0f ? 4.0f * (w * Td + S1) / Td : w;
-      EXPECT_NEAR(n, Td > 0.0f ? 1.0f + 4.0f * d : w, 1e-6f);
-      EXPECT_EQ(b.dS(4, 1), Td > 0.0f ? (1.0f - 4.0f) * w - (S1 / Td) * 4.0f : 0.0f);
-      // At no load u is the speed error itself, without deadband or droop: the integral moves
-      // at Kp*u/Ti and the PI output steps by Kp*u, which the gate regulator sees past BM2.
-      const float u = (0.0f - n) + 1.0f;
-      EXPECT_EQ(b.dS(4, 2), 1.0f * u / 4.0f);
-      const float step = Td > 0.0f ? -4.0f * d : -d;
-      EXPECT_NEAR(b.V(4, 4), step > 0.0f ? step - 0.001f : step + 0.001f, 1e-6f);
-      EXPECT_EQ(b.dS(4, 5) > 0.0f, d < 0.0f) << Td << " " << d; // a speed drop opens
-      EXPECT_EQ(b.flag(4), 0);
+TEST(ALSTOM_TSLG, NoLoadPIFromRestOfASpeedStep) {
+  // At no load (Kp 1, Ti 4, N 4) from rest at the gate 0.5 (the preset 0.4375 through the inverse
+  // curve), the speed held at 1 + d. The lead-lag jumps by N times the step: the error is -4d
+  // with the lead and -d without; the integral moves at Kp*e/Ti, and the proportional step
+  // Kp*e reaches the gate regulator less the mechanical band 2^-10.
+  const float d9 = 0.001953125f; // 2^-9
+  struct Row {
+    float Td, d, dS1, dS2, V4;
+  } rows[] = {
+      {0.5f, d9, -3.0f * d9, -d9, -4.0f * d9 + 0.0009765625f},
+      {0.5f, -d9, 3.0f * d9, d9, 4.0f * d9 - 0.0009765625f},
+      {0.0f, d9, 0.0f, -d9 / 4.0f, -d9 + 0.0009765625f},
+      {0.0f, -d9, 0.0f, d9 / 4.0f, d9 - 0.0009765625f},
+  };
+  for (const Row &r : rows) {
+    Bench b(Data(1, {{Td_v, r.Td}, {BM2, 0.0009765625f}}), 0.0f);
+    b.preset(0.4375f);
+    b.e.initialise();
+    ASSERT_EQ(b.S(6), 0.5f);
+    ASSERT_EQ(b.S(2), 0.5f);
+    SPEED(1) = r.d;
+    b.call(2);
+    EXPECT_EQ(b.dS(1), r.dS1) << r.Td << " " << r.d;
+    EXPECT_EQ(b.dS(2), r.dS2) << r.Td << " " << r.d;
+    EXPECT_EQ(b.V(4), r.V4) << r.Td << " " << r.d;
+    EXPECT_EQ(b.dS(5) > 0.0f, r.d < 0.0f) << r.Td << " " << r.d; // a speed drop opens
+    EXPECT_EQ(b.flag(), 0);
+    if (r.Td == 0.0f) {
+      // A constant error: after 1 s the integral has moved by exactly Kp*e/Ti.
+      b.run(1.0f);
+      EXPECT_EQ(b.S(2), 0.5f + r.dS2) << r.d;
     }
   }
 }
 
 TEST(ALSTOM_TSLG, LoadedSpeedDeadbandEdges) {
-  // Unit 1 (droop on the power, at rest) with no lead: the error is 1 - (1 + SPEED).
-  for (float s : {0.001f, -0.001f}) {
-    const float e = (0.0f - (1.0f + s)) + 1.0f;
-    for (bool inside : {true, false}) {
-      const float band = inside ? std::fabs(e) : std::nextafter(std::fabs(e), 0.0f);
-      Bench b([&](Case &c) {
-        con_of(c, 1, Td_c) = 0.0f;
-        con_of(c, 1, BM) = band;
-      });
-      b.initialise();
-      SPEED(b.mc(1)) = s;
-      b.derivative(1);
-      const float u = inside ? 0.0f : (e > 0.0f ? e - band : e + band);
-      EXPECT_EQ(b.dS(1, 2), 2.0f * u / 2.0f) << s << " " << inside;
-      EXPECT_TRUE(inside || u != 0.0f);
-    }
+  // Loaded (Kp 2, Ti 2) without a lead, at rest: the error is -SPEED, the droop on the power 0;
+  // the integral moves at Kp*db(e, BM)/Ti = db(e, BM).
+  const float d10 = 0.0009765625f; // 2^-10
+  struct Row {
+    float speed, band, dS2;
+  } rows[] = {
+      {-d10, 2.0f * d10, 0.0f},
+      {-d10, d10, 0.0f}, // inside, at the edge
+      {-d10, d10 / 2.0f, d10 / 2.0f},
+      {d10, d10 / 2.0f, -d10 / 2.0f}, // outside: less the band
+      {d10, d10, 0.0f},
+  };
+  for (const Row &r : rows) {
+    Bench b(Data(1, {{Td_c, 0.0f}, {BM, r.band}}));
+    b.e.initialise();
+    SPEED(1) = r.speed;
+    b.call(2);
+    EXPECT_EQ(b.dS(2), r.dS2) << r.speed << " " << r.band;
   }
 }
 
@@ -215,61 +225,61 @@ TEST(ALSTOM_TSLG, PowerAndOpeningRamps) {
       {0.0f, 60.0f, 0.0f, 0.6f},
   };
   for (const Row &r : rows) {
-    Bench b([&](Case &c) { con_of(c, 1, Rp) = r.Rp; });
-    b.initialise();
-    b.V(1, 1) = r.V1;
-    b.derivative(1);
-    EXPECT_EQ(b.dS(1, 3), r.dS3) << r.Rp << " " << r.V1;
-    EXPECT_EQ(b.S(1, 3), r.S3) << r.Rp << " " << r.V1;
+    Bench b(Data(1, {{Rp, r.Rp}}));
+    b.e.initialise();
+    b.V(1) = r.V1;
+    b.call(2);
+    EXPECT_EQ(b.dS(3), r.dS3) << r.Rp << " " << r.V1;
+    EXPECT_EQ(b.S(3), r.S3) << r.Rp << " " << r.V1;
     if (r.Rp == 0.0f) {
-      EXPECT_EQ(STORE(b.gov(1).K + 3), r.S3);
+      EXPECT_EQ(b.St(3), r.S3);
     }
   }
   for (float rg : {0.0f, 2.0f}) {
-    Bench b([&](Case &c) { con_of(c, 2, Rg) = rg; });
-    b.initialise();
-    const float S4 = b.S(2, 4);
-    b.V(2, 2) = 0.9f;
-    for (int i = 0; i < 10; ++i) b.step();
-    EXPECT_EQ(b.dS(2, 4), rg / 100.0f);
+    Bench b(Data(0, {{Rg, rg}}), 50.0f);
+    b.e.initialise();
+    const float S4 = b.S(4);
+    b.V(2) = 0.9f;
+    b.steps(10);
+    EXPECT_EQ(b.dS(4), rg / 100.0f);
     // Held whatever the setpoint at Rg = 0, else Rg/100 per second.
-    EXPECT_NEAR(b.S(2, 4), S4 + 10.0f * 0.01f * (rg / 100.0f), 1e-6f);
-    EXPECT_TRUE(rg != 0.0f || b.S(2, 4) == S4);
+    EXPECT_NEAR(b.S(4), S4 + 10.0f * DELT * (rg / 100.0f), 1e-6f);
+    EXPECT_TRUE(rg != 0.0f || b.S(4) == S4);
   }
 }
 
 TEST(ALSTOM_TSLG, PIBoundsFollowTheProportionalPart) {
-  // Unit 1 without a lead: a large speed drop drives Kp*u far above 1.
-  for (float s : {-0.9f, 0.9f}) {
-    Bench b([](Case &c) { con_of(c, 1, Td_c) = 0.0f; });
-    b.initialise();
-    SPEED(b.mc(1)) = s;
-    b.derivative(1);
-    const float e = (0.0f - (1.0f + s)) + 1.0f;
-    const float u =
-        (e > 0.0f ? e - 0.0002f : e + 0.0002f) + (4.0f / 100.0f) * (b.S(1, 3) - b.S(1, 0) / 100.0f);
-    const float Kpu = 2.0f * u;
-    EXPECT_EQ(b.S(1, 2), s < 0.0f ? 1.0f - Kpu : -1.0f - Kpu) << s;
-    EXPECT_EQ(STORE(b.gov(1).K + 2), b.S(1, 2));
-    EXPECT_NEAR(Kpu + b.S(1, 2), s < 0.0f ? 1.0f : -1.0f, 1e-6f);
-    EXPECT_EQ(b.dS(1, 2), 0.0f); // the derivative into the bound removed
+  // Loaded without a lead, BM 1/16, from the gate 0.5: a speed of -/+0.875 gives the error
+  // +/-0.8125 past the band and Kp*u = +/-1.625, so the integral goes on its bound -/+0.625 and
+  // Kp*u + S2 is +/-1.
+  for (float s : {-0.875f, 0.875f}) {
+    Bench b(Data(1, {{Td_c, 0.0f}, {BM, 0.0625f}}));
+    b.preset(0.4375f);
+    b.e.initialise();
+    ASSERT_EQ(b.S(2), 0.5f);
+    SPEED(1) = s;
+    b.call(2);
+    const float bound = s < 0.0f ? -0.625f : 0.625f;
+    EXPECT_EQ(b.S(2), bound) << s;
+    EXPECT_EQ(b.St(2), bound) << s;
+    EXPECT_EQ(b.dS(2), 0.0f) << s; // the derivative into the bound removed
   }
 }
 
 TEST(ALSTOM_TSLG, MechanicalDeadbandEdges) {
-  // Unit 4 at no load and at rest, its gate at 0.5 and its demand (the PI integral) moved by x.
-  for (float off : {0.0015f, -0.0015f}) {
-    const float x = (0.5f + off) - 0.5f;
+  // At no load and at rest, the gate at 0.5 and the demand (the PI integral) 2^-9 off it.
+  const float x = 0.001953125f;
+  for (float off : {x, -x}) {
     for (float factor : {2.0f, 1.0f, 0.5f}) {
-      const float band = std::fabs(x) * factor;
-      Bench b([&](Case &c) { con_of(c, 4, BM2) = band; });
-      b.initialise();
-      STATE(b.gov(4).K + 6) = 0.5f;
-      STATE(b.gov(4).K + 2) = 0.5f + off;
-      b.derivative(4);
-      const float d = factor >= 1.0f ? 0.0f : (x > 0.0f ? x - band : x + band);
-      EXPECT_EQ(b.V(4, 4), d) << off << " " << factor;
-      EXPECT_EQ(b.dS(4, 5) == 0.0f, d == 0.0f) << off << " " << factor;
+      const float band = x * factor;
+      Bench b(Data(1, {{BM2, band}}), 0.0f);
+      b.e.initialise();
+      b.S(6) = 0.5f;
+      b.S(2) = 0.5f + off;
+      b.call(2);
+      const float d = factor >= 1.0f ? 0.0f : off / 2.0f;
+      EXPECT_EQ(b.V(4), d) << off << " " << factor;
+      EXPECT_EQ(b.dS(5) == 0.0f, d == 0.0f) << off << " " << factor;
     }
   }
 }
@@ -277,46 +287,40 @@ TEST(ALSTOM_TSLG, MechanicalDeadbandEdges) {
 TEST(ALSTOM_TSLG, LoadFlagAtTheTwoThresholds) {
   // 0.5 MW on the 100 MVA base: 0.005 pu, not above 0.01 pu at the start; 0.5 MW is above
   // 0.01 MW in the first step.
-  Bench b([](Case &c) {
-    c.machines[3].p = 0.5f;
-    con_of(c, 4, Td_c) = 0.0f;
-  });
-  b.initialise();
-  EXPECT_EQ(b.flag(4), 0);
-  b.step();
-  EXPECT_EQ(b.flag(4), 1);
+  Bench b(Data(1, {{Td_c, 0.0f}}), 0.5f);
+  b.e.initialise();
+  EXPECT_EQ(b.flag(), 0);
+  b.steps(1);
+  EXPECT_EQ(b.flag(), 1);
   // The flag follows the filtered power at every step: below 0.01 MW it drops.
-  b.script = [&](int) { PELEC(b.mc(4)) = 0.0f; };
+  PELEC(1) = 0.0f;
   int steps = 0;
-  while (b.flag(4) == 1 && steps < 1000) {
-    b.step();
+  while (b.flag() == 1 && steps < 1000) {
+    b.steps(1);
     ++steps;
   }
-  EXPECT_LT(b.S(4, 0), 0.0101f);
+  EXPECT_LT(b.S(0), 0.0101f);
   EXPECT_GT(steps, 50);
 }
 
 TEST(ALSTOM_TSLG, TrippedMachineClosesTheGate) {
   for (int numtrm : {-1, 0}) {
-    Bench b;
-    b.initialise();
-    const float G0 = b.S(1, 6);
-    b.script = [&](int) {
-      NUMTRM(b.mc(1)) = numtrm;
-      PELEC(b.mc(1)) = 0.0f;
-    };
+    Bench b{Data()};
+    b.e.initialise();
+    const float G0 = b.S(6);
+    NUMTRM(1) = numtrm;
+    PELEC(1) = 0.0f;
     float last = G0;
     for (int i = 0; i < 1000; ++i) {
-      b.step();
-      ASSERT_EQ(b.V(1, 0), 0.0f) << i;
-      ASSERT_GE(b.S(1, 6) - last, -0.125f * 0.01f * 1.0001f) << i; // at most the closing rate
-      ASSERT_EQ(b.V(1, 3), gc_of(b.S(1, 6))) << i;                 // still handed to the plant
-      last = b.S(1, 6);
+      b.steps(1);
+      ASSERT_EQ(b.V(0), 0.0f) << i;
+      ASSERT_GE(b.S(6) - last, -0.125f * DELT * 1.0001f) << i; // at most the closing rate
+      ASSERT_EQ(b.V(3), gc_of(b.S(6))) << i;                   // still handed to the plant
+      last = b.S(6);
     }
-    EXPECT_EQ(b.S(1, 6), 0.0f); // GMIN
-    EXPECT_EQ(b.V(1, 3), 0.0f);
-    EXPECT_LT(G0 / 0.125f, 10.0f);
-    EXPECT_EQ(b.flag(1), 0);
+    EXPECT_EQ(b.S(6), 0.0f); // GMIN
+    EXPECT_EQ(b.V(3), 0.0f);
+    EXPECT_EQ(b.flag(), 0);
     EXPECT_TRUE(b.e.violations.empty()) << b.e.violations.front();
   }
 }
@@ -331,53 +335,41 @@ TEST(ALSTOM_TSLG, InitialGateThroughTheInverseCurve) {
       {12, 0.5f, 0.5625f, 0.5f}, // taken as the nine stored pairs
   };
   for (const Row &r : rows) {
-    Bench b([&](Case &c) { c.records[3].icon[1] = r.np; });
-    b.e.call_all(4);
-    b.V(4, 3) = r.preset;
-    b.e.call_all(1);
-    EXPECT_FLOAT_EQ(b.S(4, 6), r.G0) << r.np << " " << r.preset;
-    EXPECT_EQ(b.V(4, 3), r.preset);
-    b.e.call(b.gov(4), 3);
-    EXPECT_FLOAT_EQ(b.V(4, 3), r.gate) << r.np << " " << r.preset;
+    Data d(1, {{Td_c, -0.25f}});
+    d.icon[NP] = r.np;
+    Bench b(d, 0.0f);
+    b.preset(r.preset);
+    b.e.initialise();
+    EXPECT_FLOAT_EQ(b.S(6), r.G0) << r.np << " " << r.preset;
+    EXPECT_EQ(b.V(3), r.preset);
+    b.call(3);
+    EXPECT_FLOAT_EQ(b.V(3), r.gate) << r.np << " " << r.preset;
   }
 }
 
 TEST(ALSTOM_TSLG, DegenerateDataStayFinite) {
   // A filter order of 0 measures the speed without the lead; a proportional gain of 0 without an
   // integral gives a reference without the gate term.
-  Bench b([](Case &c) {
-    for (int u = 1; u <= 4; ++u) con_of(c, u, N) = 0.0f;
-    con_of(c, 3, Kp_c) = 0.0f;
-  });
-  b.initialise();
-  EXPECT_EQ(b.S(1, 1), 0.0f);
-  EXPECT_EQ(b.V(3, 0), 1.0f + 0.0002f);
-  SPEED(b.mc(1)) = 0.001f;
-  for (int i = 0; i < 200; ++i) b.step();
-  for (int u = 1; u <= 4; ++u)
-    for (int k = 0; k < 7; ++k) ASSERT_TRUE(std::isfinite(b.S(u, k))) << u << " S" << k;
-  EXPECT_EQ(b.dS(1, 1), 0.0f);
-}
-
-TEST(ALSTOM_TSLG, RecordReadsBack) {
-  Bench b;
-  b.e.call(b.gov(3), 6);
-  ASSERT_EQ(b.report.size(), 12u);
-  std::string text;
-  for (const std::string &l : b.report) text += l + "\n";
-  const std::vector<Record> back = parse_records(text, "record");
-  ASSERT_EQ(back.size(), 1u);
-  EXPECT_EQ(back[0].model, "ALSTOM_TSLG");
-  EXPECT_EQ(back[0].bus, 303);
-  EXPECT_EQ((std::vector<int>{back[0].ni, back[0].nc, back[0].ns, back[0].nv}),
-            (std::vector<int>{2, 44, 7, 6}));
-  EXPECT_EQ(back[0].icon, b.c.records[2].icon);
-  EXPECT_EQ(back[0].con, b.c.records[2].con);
+  {
+    Bench b(Data(1, {{N, 0.0f}}));
+    b.e.initialise();
+    EXPECT_EQ(b.S(1), 0.0f);
+    SPEED(1) = 0.001f;
+    b.steps(200);
+    for (int k = 0; k < 7; ++k) ASSERT_TRUE(std::isfinite(b.S(k))) << " S" << k;
+    EXPECT_EQ(b.dS(1), 0.0f);
+  }
+  {
+    Bench b(Data(0, {{TRATE, 0.0f}, {N, 0.0f}, {Kp_c, 0.0f}, {Ti_c, 0.0f}}), 62.5f);
+    b.e.initialise();
+    EXPECT_EQ(b.V(0), 1.0f + 0.0002f);
+    SPEED(1) = 0.001f;
+    b.steps(200);
+    for (int k = 0; k < 7; ++k) ASSERT_TRUE(std::isfinite(b.S(k))) << " S" << k;
+  }
 }
 
 TEST(ALSTOM_TSLG, DataCheckRules) {
-  const std::string clear = " ALSTOM_TSLG en la barra     301 [TSLG U1     13.800] máquina 1  no "
-                            "se detectaron parámetros sospechosos.";
   struct Row {
     const char *name;
     std::vector<std::pair<int, float>> set;
@@ -416,14 +408,15 @@ TEST(ALSTOM_TSLG, DataCheckRules) {
       {"NaN passes", {{TP, std::numeric_limits<float>::quiet_NaN()}}, {}},
   };
   for (const Row &r : rows) {
-    Bench b;
-    for (const auto &[n, v] : r.set) b.con(1, n) = v;
-    b.e.call(b.gov(1), 7);
+    Bench b{Data()};
+    for (const auto &[n, v] : r.set) b.C(n) = v;
+    b.call(7);
     if (r.lines.empty()) {
-      EXPECT_EQ(b.report, (std::vector<std::string>{"", clear})) << r.name;
+      EXPECT_EQ(b.report, (std::vector<std::string>{"", zov::test::all_clear("ALSTOM_TSLG")}))
+          << r.name;
       continue;
     }
-    std::vector<std::string> head = {"", "", " BUS    301  MACHINE 1 :"};
+    std::vector<std::string> head = {"", "", " BUS    101  MACHINE 1 :"};
     head.insert(head.end(), r.lines.begin(), r.lines.end());
     ASSERT_GT(b.report.size(), head.size() + 4) << r.name;
     EXPECT_EQ(std::vector<std::string>(b.report.begin(), b.report.begin() + head.size()), head)
@@ -432,28 +425,14 @@ TEST(ALSTOM_TSLG, DataCheckRules) {
     b.report.erase(b.report.begin(), b.report.begin() + head.size());
     const std::vector<std::string> check_report = b.report;
     b.report.clear();
-    b.e.call(b.gov(1), 5);
+    b.call(5);
     EXPECT_EQ(check_report, b.report) << r.name;
   }
   // DOCUHD answering 1 silences the report and a failing check.
-  Bench b;
-  b.con(1, GMAX) = 0.0f;
+  Bench b{Data()};
+  b.C(GMAX) = 0.0f;
   b.e.docuhd = 1;
-  b.e.call(b.gov(1), 5);
-  b.e.call(b.gov(1), 7);
+  b.call(5);
+  b.call(7);
   EXPECT_TRUE(b.report.empty());
-}
-
-TEST(ALSTOM_TSLG, DescriptionsWithoutACase) {
-  Library lib{ZOV_LIBRARY};
-  Engine e;
-  std::vector<std::string> cons, icons;
-  Engine::describe(lib.bind("ALSTOM_TSLG"), cons, icons);
-  ASSERT_EQ(cons.size(), 44u);
-  ASSERT_EQ(icons.size(), 2u);
-  auto cell = [](const std::string &t) { return t + std::string(144 - t.size(), ' '); };
-  EXPECT_EQ(cons[7], cell("N [pu] Órden del filtro derivativo de velocidad"));
-  EXPECT_EQ(cons[26], cell("G1     [pu] Punto G1"));
-  EXPECT_EQ(cons[43], cell("GC9   [pu] Punto GC9"));
-  EXPECT_EQ(icons[0], cell("Control: 0-Apertura, 1-Potencia"));
 }

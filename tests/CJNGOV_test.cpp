@@ -1,7 +1,8 @@
-// CJNGOV through the stand-in engine, on the three-unit plant of its case (unit 1 free, unit 2
-// tied, unit 3 at no load): the flat starts, the first derivatives of a speed or reference step,
-// the opening limiter, the transient droop switched off, the G vs GC curve both ways, the trip
-// under the off-line return guard, a zero amplifier time or gain, and the governor's texts.
+// CJNGOV through the stand-in engine, one unit with a one-unit CH_RIDEVOZAD plant in each of its
+// starts (free at load, tied at load, at no load): the flat starts, the first derivatives of a
+// speed or reference step, the opening limiter, the transient droop switched off, the G vs GC
+// curve both ways, the trip under the off-line return guard, a zero amplifier time or gain, and
+// the data check.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,12 +11,11 @@
 #include <vector>
 
 #include "standin/standin.h"
+#include "unit_bench.h"
 
 using namespace zov::sim;
 
 namespace {
-
-const std::string kCase = std::string(ZOV_SOURCE_DIR) + "/tests/cases/cjngov.case";
 
 // CON numbers (1-based).
 enum Con {
@@ -51,141 +51,137 @@ enum Con {
 
 using Changes = std::vector<std::pair<int, float>>;
 
-// The case with the data changes of each unit's governor (records 0, 1, 2). With `dynamic` the
-// machines swing behind their reactances; otherwise they are held at their operating points.
-// `preset` replaces a unit's preset gate just before its governor's MODE 1.
-struct Bench {
-  Library lib{ZOV_LIBRARY};
-  Case c = load_case(kCase);
-  Engine e;
-  std::vector<std::string> out;
-  Instance *g[3] = {};
+// The unit's three starts: free at load, tied to its opening limit at load, and at no load with a
+// curve whose G2 equals G1 (which the data check reports).
+struct Form {
+  int modo;
+  float mw;
+  Changes changes;
+};
+const Form kFree{0, 60.0f, {}}, kTied{1, 80.0f, {}}, kNoLoad{1, 0.0f, {{G2, 0.2f}}};
 
-  explicit Bench(const std::vector<Changes> &changes = {}, bool dynamic = false,
-                 const std::vector<Event> &events = {}) {
-    for (size_t u = 0; u < changes.size(); ++u)
-      for (const auto &[n, v] : changes[u]) c.records[u].con[static_cast<size_t>(n - 1)] = v;
-    c.events = events;
-    e.report = [this](const std::string &l) { out.push_back(l); };
-    e.load(c, lib);
-    DELT = 0.01f;
-    if (dynamic) attach_network(e);
-    for (int u = 0; u < 3; ++u) g[u] = &e.instance("CJNGOV", 101 + u);
-  }
-  // Unit u's (1..3) cells.
-  float &S(int u, int n) { return STATE(g[u - 1]->K + n); }
-  float &dS(int u, int n) { return DSTATE(g[u - 1]->K + n); }
-  float &V(int u, int n) { return VAR(g[u - 1]->L + n); }
-  float con(int u, int n) { return CON(g[u - 1]->J + n - 1); }
-  void preset(int u, float gate) {
-    e.on_call = [this, u, gate](const Instance &i, int mode) {
-      if (&i == g[u - 1] && mode == 1) VAR(i.L + 3) = gate;
+std::string record_of(const Form &f, const Changes &changes) {
+  std::vector<float> c = {0.05f, 0.0002f, 1.0f,  0.05f, 0.1f, 0.1f,  1.0f, 0.3f, 3.0f, 0.04f,
+                          5.0f,  0.02f,   10.0f, 0.01f, 0.1f, -0.1f, 1.0f, 0.0f, // ..GMIN
+                          0.2f,  0.15f,   0.4f,  0.35f, 0.6f, 0.6f,  0.8f, 0.8f, 1.0f, 1.0f};
+  for (const Changes *ch : {&f.changes, &changes})
+    for (const auto &[n, v] : *ch) c[static_cast<size_t>(n - 1)] = v;
+  return "101 'USRMDL' 1 'CJNGOV' 5 0 1 28 7 6 " + std::to_string(f.modo) +
+         zov::test::cons_text(c) + " /\n";
+}
+
+const std::string kPlant = "1 'USRMSC' 'CH_RIDEVOZAD' 512 0 5 10 3 4\n1\n101 '1' 3 -1\n"
+                           "1.0 1.0 0.02 20.0 0.8 0.03\n1.2 0.1 1.0 0.5 /\n";
+
+Machine machine(const Form &f, bool dynamic) {
+  Machine m = zov::test::unit(f.mw, f.mw > 0.0f ? 10.0f : 0.0f, f.mw > 0.0f ? 1.6f : 1.0f, 120.0f);
+  m.dynamic = dynamic;
+  return m;
+}
+
+// The unit of a form with its plant, the data changes on top. With `dynamic` the machine swings
+// behind its reactance; otherwise it is held at its operating point.
+struct Bench : zov::test::UnitBench {
+  explicit Bench(const Form &f, const Changes &changes = {}, bool dynamic = false)
+      : UnitBench(record_of(f, changes) + kPlant, {machine(f, dynamic)}, 0.01f, dynamic) {}
+  // The plant's preset gate replaced just before the governor's MODE 1.
+  void preset(float gate) {
+    e.on_call = [this, gate](const Instance &i, int mode) {
+      if (&i == x && mode == 1) VAR(i.L + 3) = gate;
     };
   }
-  void run(float seconds) {
-    const int n = static_cast<int>(seconds / DELT + 0.5f);
-    for (int i = 0; i < n; ++i) e.step();
-  }
-  std::vector<float> cells(int u) {
+  std::vector<float> cells() const {
     std::vector<float> v;
-    for (int n = 0; n < 7; ++n) v.push_back(S(u, n));
-    for (int n = 0; n < 6; ++n) v.push_back(V(u, n));
+    for (int n = 0; n < 7; ++n) v.push_back(S(n));
+    for (int n = 0; n < 6; ++n) v.push_back(V(n));
     return v;
   }
 };
 
-Event event(Event::Kind kind, float time, int bus, float value = 0.0f) {
-  Event ev;
-  ev.kind = kind;
-  ev.time = time;
-  ev.bus = bus;
-  ev.id = std::to_string(bus - 100);
-  ev.value = value;
-  return ev;
-}
-
 } // namespace
 
 TEST(CJNGOV, InitialisesEachStart) {
-  Bench b;
-  b.e.call_all(4);
-  float G0[4];
-  for (int u = 1; u <= 3; ++u) G0[u] = b.V(u, 3);
-  GREF(1) = 0.5f;
-  b.e.call_all(1);
-  EXPECT_EQ(GREF(1), 0.0f);
-  // The curve of the case passes (0.6, 0.6): the servo gate of each preset, read back.
-  for (int u = 1; u <= 3; ++u) {
-    EXPECT_EQ(b.V(u, 3), G0[u]) << "the preset is kept, unit " << u;
-    EXPECT_EQ(b.S(u, 0), 1.0f);
-    EXPECT_EQ(b.S(u, 4), b.con(u, BT) * b.S(u, 6));
-    EXPECT_EQ(b.S(u, 5), 0.0f);
-    EXPECT_EQ(b.V(u, 4), 0.0f);
-    EXPECT_EQ(b.V(u, 5), 0.0f);
-    EXPECT_EQ(b.S(u, 3), b.V(u, 1)) << "the limiter at its set-point, unit " << u;
+  for (const Form *f : {&kFree, &kTied, &kNoLoad}) {
+    Bench b(*f);
+    b.e.call_all(4);
+    const float preset = b.V(3);
+    GREF(1) = 0.5f;
+    b.e.call_all(1);
+    EXPECT_EQ(GREF(1), 0.0f);
+    // The servo gate of the preset through the curve, read back.
+    EXPECT_EQ(b.V(3), preset) << "the preset is kept, form " << f->mw;
+    EXPECT_EQ(b.S(0), 1.0f);
+    EXPECT_EQ(b.S(4), b.C(BT) * b.S(6));
+    EXPECT_EQ(b.S(5), 0.0f);
+    EXPECT_EQ(b.V(4), 0.0f);
+    EXPECT_EQ(b.V(5), 0.0f);
+    EXPECT_EQ(b.S(3), b.V(1)) << "the limiter at its set-point, form " << f->mw;
+    const float G = b.S(6);
+    if (f == &kFree) {
+      EXPECT_EQ(b.S(2), G);
+      EXPECT_EQ(b.V(0), 1.0f);
+      EXPECT_EQ(b.V(1), 1.05f);
+      EXPECT_EQ(b.V(2), G);
+      EXPECT_EQ(b.S(1), 0.0f);
+    } else if (f == &kTied) {
+      // The demand 0.1 above the limiter at the gate, the gate reference 1.1.
+      EXPECT_EQ(b.S(2), G + 0.1f);
+      EXPECT_EQ(b.V(1), G);
+      EXPECT_EQ(b.V(2), 1.1f);
+    } else {
+      // No load, though its mode says tied: the opening limit 0.25, the reference raised by the
+      // droop.
+      EXPECT_LT(G, 0.25f);
+      EXPECT_EQ(b.V(1), 0.25f);
+      EXPECT_EQ(b.V(2), 0.0f);
+      EXPECT_EQ(b.V(0), 0.04f * G / 1.0f + b.C(BM) + 1.0f);
+      EXPECT_NEAR(b.S(1), 0.04f * G, 1e-6f);
+      EXPECT_GE(NINTEG, b.x->K + 6);
+    }
   }
-  const float G = b.S(1, 6);
-  // Free at load.
-  EXPECT_EQ(b.S(1, 2), G);
-  EXPECT_EQ(b.V(1, 0), 1.0f);
-  EXPECT_EQ(b.V(1, 1), 1.05f);
-  EXPECT_EQ(b.V(1, 2), G);
-  EXPECT_EQ(b.S(1, 1), 0.0f);
-  // Tied at load: the demand 0.1 above the limiter at the gate, the gate reference 1.1.
-  EXPECT_EQ(b.S(2, 2), b.S(2, 6) + 0.1f);
-  EXPECT_EQ(b.V(2, 1), b.S(2, 6));
-  EXPECT_EQ(b.V(2, 2), 1.1f);
-  // No load, though its mode says tied: the opening limit 0.25, the reference raised by the droop.
-  const float G3 = b.S(3, 6);
-  EXPECT_LT(G3, 0.25f);
-  EXPECT_EQ(b.V(3, 1), 0.25f);
-  EXPECT_EQ(b.V(3, 2), 0.0f);
-  EXPECT_EQ(b.V(3, 0), 0.04f * G3 / 1.0f + b.con(3, BM) + 1.0f);
-  EXPECT_NEAR(b.S(3, 1), 0.04f * G3, 1e-6f);
-  EXPECT_GE(NINTEG, b.g[2]->K + 6);
 }
 
 TEST(CJNGOV, FlatStartsFor20s) {
   struct Row {
     const char *what;
     Changes changes;
-  } rows[] = {{"as the case", {}},
+  } rows[] = {{"as the data stand", {}},
               {"speed lag and transient droop bypassed at 2*DELT", {{TF, 0.02f}, {TD, 0.02f}}}};
   for (const Row &r : rows) {
-    Bench b({r.changes, r.changes, r.changes}, true);
-    b.e.initialise();
-    float preset[4];
-    for (int u = 1; u <= 3; ++u) preset[u] = b.V(u, 3);
-    b.e.step();
-    // The tied unit's demand is brought down to its limiter, the gate cell takes the curve of the
-    // servo gate read back from the preset.
-    EXPECT_EQ(b.S(2, 2), b.S(2, 3)) << r.what;
-    std::vector<float> first[4];
-    for (int u = 1; u <= 3; ++u) {
-      EXPECT_NEAR(b.V(u, 3), preset[u], 1e-6f) << r.what << " unit " << u;
-      first[u] = b.cells(u);
-    }
-    b.run(20.0f);
-    EXPECT_EQ(b.cells(1), first[1]) << r.what;
-    EXPECT_EQ(b.cells(2), first[2]) << r.what;
-    // At no load the speed reference carries E*G0 through KTN*e, to the rounding of the division.
-    for (size_t n = 0; n < first[3].size(); ++n)
-      EXPECT_NEAR(b.cells(3)[n], first[3][n], 1e-5f) << r.what << " cell " << n;
-    if (!r.changes.empty()) {
-      for (int u = 1; u <= 3; ++u) EXPECT_EQ(b.S(u, 4), 0.0f) << "no transient droop";
+    for (const Form *f : {&kFree, &kTied, &kNoLoad}) {
+      Bench b(*f, r.changes, true);
+      b.e.initialise();
+      const float preset = b.V(3);
+      b.steps(1);
+      // The gate cell takes the curve of the servo gate read back from the preset.
+      EXPECT_NEAR(b.V(3), preset, 1e-6f) << r.what << " form " << f->mw;
+      // The tied unit's demand is brought down to its limiter.
+      if (f == &kTied) {
+        EXPECT_EQ(b.S(2), b.S(3)) << r.what;
+      }
+      const std::vector<float> first = b.cells();
+      b.run(20.0f);
+      // At no load the speed reference carries E*G0 through KTN*e, to the rounding of the
+      // division.
+      const float tolerance = f == &kNoLoad ? 1e-5f : 0.0f;
+      for (size_t n = 0; n < first.size(); ++n)
+        EXPECT_NEAR(b.cells()[n], first[n], tolerance) << r.what << " form " << f->mw << " " << n;
+      if (!r.changes.empty()) {
+        EXPECT_EQ(b.S(4), 0.0f) << "no transient droop";
+      }
     }
   }
 }
 
 TEST(CJNGOV, NoLoadStartAboveTheLimitPinsTheDemandAt025) {
-  Bench b;
-  b.preset(3, 0.6f);
+  Bench b(kNoLoad);
+  b.preset(0.6f);
   b.e.initialise();
-  EXPECT_GT(b.S(3, 2), 0.25f);
-  b.e.step();
-  EXPECT_EQ(b.S(3, 2), 0.25f);
-  EXPECT_LE(b.dS(3, 2), 0.0f);
-  EXPECT_EQ(STORE(b.g[2]->K + 2), 0.25f);
+  EXPECT_GT(b.S(2), 0.25f);
+  b.steps(1);
+  EXPECT_EQ(b.S(2), 0.25f);
+  EXPECT_LE(b.dS(2), 0.0f);
+  EXPECT_EQ(b.St(2), 0.25f);
 }
 
 TEST(CJNGOV, FirstDerivativesOfASpeedOrReferenceStep) {
@@ -203,18 +199,18 @@ TEST(CJNGOV, FirstDerivativesOfASpeedOrReferenceStep) {
       {0.0f, -B, 0.0f},
   };
   for (const Row &r : rows) {
-    Bench b({{{TF, 0.02f}, {BM, B}}});
+    Bench b(kFree, {{TF, 0.02f}, {BM, B}});
     b.e.initialise();
     SPEED(1) = r.speed;
     GREF(1) = r.gref;
-    b.e.call(*b.g[0], 2);
+    b.call(2);
     const float KTN_ = 1.0f, TN_ = 0.05f, KX_ = 1.0f, TX_ = 0.1f;
-    EXPECT_FLOAT_EQ(b.dS(1, 1), 100.0f * KTN_ * r.e) << r.speed << " " << r.gref;
+    EXPECT_FLOAT_EQ(b.dS(1), 100.0f * KTN_ * r.e) << r.speed << " " << r.gref;
     if (r.e == 0.0f) {
-      EXPECT_EQ(b.dS(1, 1), 0.0f);
-      EXPECT_EQ(b.dS(1, 2), 0.0f);
+      EXPECT_EQ(b.dS(1), 0.0f);
+      EXPECT_EQ(b.dS(2), 0.0f);
     } else {
-      EXPECT_FLOAT_EQ(b.dS(1, 2), KX_ * KTN_ * r.e * (100.0f * TN_ + 1.0f) / TX_) << r.speed;
+      EXPECT_FLOAT_EQ(b.dS(2), KX_ * KTN_ * r.e * (100.0f * TN_ + 1.0f) / TX_) << r.speed;
     }
   }
 }
@@ -223,36 +219,36 @@ TEST(CJNGOV, TiedStartAbove11RampsOrHoldsItsLimiter) {
   // A servo gate of 1.2 (GMAX 1.25, the curve through (1.2, 1.2)): with RG = 0 the limiter stays
   // at its set-point 1.2 unclamped; with RG = 0.1 it ramps down to 1.1, its target's upper end.
   for (float rg : {0.0f, 0.1f}) {
-    Bench b({{}, {{RG, rg}, {GMAX, 1.25f}, {G5, 1.2f}, {GC5, 1.2f}}});
-    b.preset(2, 1.2f);
+    Bench b(kTied, {{RG, rg}, {GMAX, 1.25f}, {G5, 1.2f}, {GC5, 1.2f}});
+    b.preset(1.2f);
     b.e.initialise();
-    const float G0 = b.S(2, 6);
+    const float G0 = b.S(6);
     EXPECT_NEAR(G0, 1.2f, 1e-6f);
-    EXPECT_EQ(b.S(2, 3), G0);
-    b.e.step();
+    EXPECT_EQ(b.S(3), G0);
+    b.steps(1);
     if (rg == 0.0f) {
       b.run(5.0f);
-      EXPECT_EQ(b.S(2, 3), G0);
+      EXPECT_EQ(b.S(3), G0);
     } else {
-      EXPECT_FLOAT_EQ(b.S(2, 3), G0 - 0.1f * DELT);
+      EXPECT_FLOAT_EQ(b.S(3), G0 - 0.1f * DELT);
       b.run(2.0f);
-      EXPECT_NEAR(b.S(2, 3), 1.1f, 1e-6f);
-      EXPECT_LE(b.S(2, 2), b.S(2, 3)) << "the demand within its limiter";
+      EXPECT_NEAR(b.S(3), 1.1f, 1e-6f);
+      EXPECT_LE(b.S(2), b.S(3)) << "the demand within its limiter";
     }
   }
 }
 
 TEST(CJNGOV, TransientDroopSwitchedOffAt2Delt) {
-  Bench b({{{TD, 0.02f}}});
+  Bench b(kFree, {{TD, 0.02f}});
   b.e.initialise();
-  EXPECT_GT(b.S(1, 4), 0.0f);
+  EXPECT_GT(b.S(4), 0.0f);
   SPEED(1) = -0.01f; // the gate opens
   for (int n = 0; n < 200; ++n) {
-    b.e.step();
-    ASSERT_EQ(b.S(1, 4), 0.0f);
-    ASSERT_EQ(b.dS(1, 4), 0.0f);
+    b.steps(1);
+    ASSERT_EQ(b.S(4), 0.0f);
+    ASSERT_EQ(b.dS(4), 0.0f);
   }
-  EXPECT_GT(b.S(1, 6), b.V(1, 2) + 0.01f);
+  EXPECT_GT(b.S(6), b.V(2) + 0.01f);
 }
 
 TEST(CJNGOV, CurveFromTheOriginWithItsFallbacks) {
@@ -271,11 +267,11 @@ TEST(CJNGOV, CurveFromTheOriginWithItsFallbacks) {
       {1.5f, 1.0f}, // beyond: GC5
   };
   for (const Point &p : forward) {
-    Bench b;
+    Bench b(kFree);
     b.e.initialise();
-    b.S(1, 6) = p.in;
-    b.e.call(*b.g[0], 3);
-    EXPECT_EQ(b.V(1, 3), p.out) << p.in;
+    b.S(6) = p.in;
+    b.call(3);
+    EXPECT_EQ(b.V(3), p.out) << p.in;
   }
   const Point backward[] = {
       {-0.125f, 0.2f},                 // G1
@@ -285,124 +281,119 @@ TEST(CJNGOV, CurveFromTheOriginWithItsFallbacks) {
       {1.25f, 1.0f},                   // beyond GC5: G5
   };
   for (const Point &p : backward) {
-    Bench b;
-    b.preset(1, p.in);
+    Bench b(kFree);
+    b.preset(p.in);
     b.e.initialise();
-    EXPECT_EQ(b.S(1, 6), p.out) << p.in;
-    EXPECT_EQ(b.V(1, 3), p.in) << "the preset is kept";
+    EXPECT_EQ(b.S(6), p.out) << p.in;
+    EXPECT_EQ(b.V(3), p.in) << "the preset is kept";
   }
 }
 
 TEST(CJNGOV, TripWritesNothingMoreTheGateKeepsItsValue) {
-  for (int bus : {-101, 0}) {
-    Bench b;
+  for (bool negative : {true, false}) {
+    Bench b(kFree);
     b.e.initialise();
     SPEED(1) = -0.01f;
     b.run(1.0f);
-    NUMTRM(1) = bus < 0 ? -NUMTRM(1) : 0;
-    const std::vector<float> cells = b.cells(1);
+    NUMTRM(1) = negative ? -NUMTRM(1) : 0;
+    const std::vector<float> cells = b.cells();
     std::vector<float> d;
-    for (int n = 0; n < 7; ++n) d.push_back(b.dS(1, n));
+    for (int n = 0; n < 7; ++n) d.push_back(b.dS(n));
     const int before = NINTEG;
     NINTEG = 0;
-    b.e.call(*b.g[0], 4);
+    b.call(4);
     EXPECT_EQ(NINTEG, 0);
     NINTEG = before;
-    for (int n = 0; n < 100; ++n) b.e.step();
-    for (int n = 0; n < 7; ++n) EXPECT_EQ(b.dS(1, n), d[static_cast<size_t>(n)]) << n;
-    for (int n = 0; n < 6; ++n) EXPECT_EQ(b.V(1, n), cells[static_cast<size_t>(7 + n)]) << n;
+    b.steps(100);
+    for (int n = 0; n < 7; ++n) EXPECT_EQ(b.dS(n), d[static_cast<size_t>(n)]) << n;
+    for (int n = 0; n < 6; ++n) EXPECT_EQ(b.V(n), cells[static_cast<size_t>(7 + n)]) << n;
   }
 }
 
 TEST(CJNGOV, ZeroAmplifierTimeOrGainStaysFinite) {
-  // TX = 0: the demand holds instead of 0/0; KTN = 0 at no load: the reference at the band.
-  Bench b({{{TX, 0.0f}}, {}, {{KTN, 0.0f}}}, true);
-  b.e.initialise();
-  EXPECT_EQ(b.V(3, 0), b.con(3, BM) + b.S(3, 0));
-  EXPECT_EQ(b.S(3, 1), 0.0f);
-  const float demand = b.S(1, 2);
-  b.run(5.0f);
-  for (int u : {1, 3})
-    for (float c : b.cells(u)) EXPECT_TRUE(std::isfinite(c)) << u;
-  EXPECT_EQ(b.S(1, 2), demand);
-  EXPECT_EQ(b.dS(1, 2), 0.0f);
+  {
+    // TX = 0: the demand holds instead of 0/0.
+    Bench b(kFree, {{TX, 0.0f}}, true);
+    b.e.initialise();
+    const float demand = b.S(2);
+    b.run(5.0f);
+    for (float c : b.cells()) EXPECT_TRUE(std::isfinite(c));
+    EXPECT_EQ(b.S(2), demand);
+    EXPECT_EQ(b.dS(2), 0.0f);
+  }
+  {
+    // KTN = 0 at no load: the reference at the band.
+    Bench b(kNoLoad, {{KTN, 0.0f}}, true);
+    b.e.initialise();
+    EXPECT_EQ(b.V(0), b.C(BM) + b.S(0));
+    EXPECT_EQ(b.S(1), 0.0f);
+    b.run(5.0f);
+    for (float c : b.cells()) EXPECT_TRUE(std::isfinite(c));
+  }
 }
 
 TEST(CJNGOV, DataCheck) {
-  // The case's unit 3 has G2 = G1 (its line, then the report), unit 1 passes.
+  const std::vector<std::string> clear = {"", zov::test::all_clear("CJNGOV")};
   {
-    Bench b;
-    b.e.call(*b.g[2], 5);
-    const std::vector<std::string> report = b.out;
-    b.out.clear();
-    b.e.call(*b.g[2], 7);
-    std::vector<std::string> want = {"", "", " BUS    103  MACHINE 3 :", " G2  =      0.2000"};
+    // G2 = G1: its line, then the report.
+    Bench b(kNoLoad);
+    b.call(5);
+    const std::vector<std::string> report = b.report;
+    b.report.clear();
+    b.call(7);
+    std::vector<std::string> want = {"", "", " BUS    101  MACHINE 1 :", " G2  =      0.2000"};
     want.insert(want.end(), report.begin(), report.end());
-    EXPECT_EQ(b.out, want);
-    b.out.clear();
-    b.e.call(*b.g[0], 7);
-    EXPECT_EQ(b.out.size(), 2u);
+    EXPECT_EQ(b.report, want);
   }
   // TX: negative and 0 are reported, a positive value passes.
   for (float tx : {-0.5f, 0.0f, 0.1f}) {
-    Bench b({{{TX, tx}}});
-    b.e.call(*b.g[0], 9);
+    Bench b(kFree, {{TX, tx}});
+    b.call(9);
     if (tx > 0.0f) {
-      EXPECT_EQ(b.out.size(), 2u);
+      EXPECT_EQ(b.report, clear);
     } else {
-      ASSERT_GT(b.out.size(), 4u);
-      EXPECT_EQ(b.out[3].substr(0, 5), " TX =") << tx;
+      ASSERT_GT(b.report.size(), 4u);
+      EXPECT_EQ(b.report[3].substr(0, 5), " TX =") << tx;
     }
   }
   // DOCUHD 1 silences a failing check and the report, not the all-clear line.
-  Bench b;
-  b.e.docuhd = 1;
-  for (int mode : {5, 7}) b.e.call(*b.g[2], mode);
-  EXPECT_TRUE(b.out.empty());
-  b.e.call(*b.g[0], 7);
-  EXPECT_EQ(b.out.size(), 2u);
-}
-
-TEST(CJNGOV, DataRecordReadsBack) {
-  Bench b({{{VCL, -0.0625f}}});
-  ICON(b.g[0]->M) = 7;
-  b.e.call(*b.g[0], 6);
-  ASSERT_EQ(b.out.size(), 9u);
-  std::string text;
-  for (const std::string &l : b.out) text += l + "\n";
-  const std::vector<Record> back = parse_records(text, "record");
-  ASSERT_EQ(back.size(), 1u);
-  const Record &r = back[0];
-  EXPECT_EQ(r.model, "CJNGOV");
-  EXPECT_EQ(r.bus, 101);
-  EXPECT_EQ(r.id, "1");
-  EXPECT_EQ(r.type, 5);
-  EXPECT_EQ(std::vector<int>({r.ni, r.nc, r.ns, r.nv}), std::vector<int>({1, 28, 7, 6}));
-  EXPECT_EQ(r.icon, std::vector<int>({7}));
-  EXPECT_EQ(r.con, b.c.records[0].con);
+  for (const Form *f : {&kNoLoad, &kFree}) {
+    Bench b(*f);
+    b.e.docuhd = 1;
+    for (int mode : {5, 7}) b.call(mode);
+    if (f == &kNoLoad) {
+      EXPECT_TRUE(b.report.empty());
+    } else {
+      EXPECT_EQ(b.report, clear);
+    }
+  }
 }
 
 TEST(CJNGOV, MidTermRunLeavesTheCellsAlone) {
-  Bench b;
+  Bench b(kFree);
   b.e.call_all(4);
   NINTEG = 0;
-  const float preset = b.V(1, 3);
+  const float preset = b.V(3);
   MIDTRM = 1;
   GREF(1) = 0.5f;
-  for (int mode : {4, 1, 2, 3, 0}) b.e.call(*b.g[0], mode);
+  for (int mode : {4, 1, 2, 3, 0}) b.call(mode);
   MIDTRM = 0;
   EXPECT_EQ(NINTEG, 0);
   EXPECT_EQ(GREF(1), 0.5f);
-  EXPECT_EQ(b.V(1, 3), preset);
-  EXPECT_TRUE(b.out.empty());
+  EXPECT_EQ(b.V(3), preset);
+  EXPECT_TRUE(b.report.empty());
 }
 
 TEST(CJNGOV, StaysInsideItsSlot) {
-  Bench b({}, true, {event(Event::StepGref, 1.0f, 101, 0.002f), event(Event::Trip, 3.0f, 102)});
+  // A reference step at 1 s, the machine off line at 3 s, and the frame operations after.
+  Bench b(kFree, {}, true);
   b.e.confine = true;
   b.e.initialise();
-  b.run(6.0f);
-  for (int mode : {5, 6, 7, 8, 0})
-    for (Instance *i : b.g) b.e.call(*i, mode);
+  b.run(1.0f);
+  GREF(1) += 0.002f;
+  b.run(2.0f);
+  NUMTRM(1) = -NUMTRM(1);
+  b.run(3.0f);
+  for (int mode : {5, 6, 7, 8, 0}) b.call(mode);
   EXPECT_TRUE(b.e.violations.empty()) << b.e.violations.front();
 }

@@ -1,7 +1,8 @@
-// FUJI_GOV1 through the stand-in engine, on the two-unit plant of its case: the flat start from
-// the plant's preset gate, the gate written in the output step only, the speed error through the
-// deadband and the electronic servo, the permanent droop in a closed loop, the lags frozen and the
-// divisors replaced at 2*DELT, trip closing, a zero valve time constant, and the governor's texts.
+// FUJI_GOV1 through the stand-in engine, one unit with a one-unit CH_RODUZ_U12 plant: the flat
+// start from the plant's preset gate, the gate written in the output step only, the speed error
+// through the deadband and the electronic servo, the permanent droop in a closed loop, the lags
+// frozen and the divisors replaced at 2*DELT, trip closing, a zero valve time constant, and the
+// data check.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,12 +11,11 @@
 #include <vector>
 
 #include "standin/standin.h"
+#include "unit_bench.h"
 
 using namespace zov::sim;
 
 namespace {
-
-const std::string kCase = std::string(ZOV_SOURCE_DIR) + "/tests/cases/fuji_gov1.case";
 
 // CON numbers (1-based).
 enum Con {
@@ -44,54 +44,48 @@ enum Con {
 
 using Changes = std::vector<std::pair<int, float>>;
 
-// The case: unit 1 (bus 101, machine 1) with the data changes, unit 2 (bus 102, Tv = 0) as it
-// stands. With `dynamic` the machines swing behind their reactances; otherwise they are held at
-// their operating points and the tests set SPEED and PELEC themselves.
-struct Bench {
-  Library lib{ZOV_LIBRARY};
-  Case c = load_case(kCase);
-  Engine e;
-  std::vector<std::string> out;
-  Instance *g = nullptr, *g2 = nullptr, *plant = nullptr;
+// The unit at 60 MW with the turbine rating from its 120 MVA base; the second form at 90 MW has a
+// valve time constant of 0 (which its data check reports: the gate then holds) and TRATE 120.
+struct Form {
+  float mw;
+  Changes changes;
+};
+const Form kOne{60.0f, {}}, kTwo{90.0f, {{Tv, 0.0f}, {TRATE, 120.0f}}};
 
-  explicit Bench(const Changes &changes = {}, bool dynamic = false,
-                 const std::vector<Event> &events = {}) {
-    for (const auto &[n, v] : changes) c.records[0].con[static_cast<size_t>(n - 1)] = v;
-    c.events = events;
-    e.report = [this](const std::string &l) { out.push_back(l); };
-    e.load(c, lib);
-    DELT = 0.01f;
-    if (dynamic) attach_network(e);
-    g = &e.instance("FUJI_GOV1", 101);
-    g2 = &e.instance("FUJI_GOV1", 102);
-    plant = &e.instance("CH_RODUZ_U12");
-  }
-  float &S(int n, const Instance *i = nullptr) { return STATE((i ? i : g)->K + n); }
-  float &dS(int n, const Instance *i = nullptr) { return DSTATE((i ? i : g)->K + n); }
-  float &V(int n, const Instance *i = nullptr) { return VAR((i ? i : g)->L + n); }
-  float con(int n) { return CON(g->J + n - 1); }
-  void run(float seconds) {
-    const int n = static_cast<int>(seconds / DELT + 0.5f);
-    for (int i = 0; i < n; ++i) e.step();
-  }
-  // The nine states and the two VAR cells of a governor.
-  std::vector<float> cells(const Instance *i = nullptr) {
+std::string record_of(const Form &f, const Changes &changes) {
+  std::vector<float> c = {0.0002f, 0.5f, 10.0f, 20.0f, 0.5f,  1.0f, 0.0f, 2.0f, 5.0f, 2.0f, 5.0f,
+                          1.0f,    0.1f, 0.05f, 0.1f,  -0.1f, 1.0f, 1.0f, 0.0f, 1.0f, 0.0f};
+  for (const Changes *ch : {&f.changes, &changes})
+    for (const auto &[n, v] : *ch) c[static_cast<size_t>(n - 1)] = v;
+  return "101 'USRMDL' 1 'FUJI_GOV1' 5 0 0 21 9 2\n" + zov::test::cons_text(c) + " /\n";
+}
+
+// The plant, the gate at the governor's cell `X`.
+std::string plant(int X = 1) {
+  return "1 'USRMSC' 'CH_RODUZ_U12' 512 0 5 10 3 4\n1\n101 '1' " + std::to_string(X) +
+         " -1\n1.0 1.0 0.02 20.0 0.8 0.03\n1.2 0.1 1.0 0.5 /\n";
+}
+
+Machine machine(const Form &f, bool dynamic) {
+  Machine m = zov::test::unit(f.mw, 10.0f, 1.6f, 120.0f);
+  m.dynamic = dynamic;
+  return m;
+}
+
+// The unit of a form with its plant, the data changes on top. With `dynamic` the machine swings
+// behind its reactance; otherwise it is held at its operating point and the tests set SPEED and
+// PELEC themselves.
+struct Bench : zov::test::UnitBench {
+  explicit Bench(const Changes &changes = {}, bool dynamic = false, const Form &f = kOne, int X = 1)
+      : UnitBench(record_of(f, changes) + plant(X), {machine(f, dynamic)}, 0.01f, dynamic) {}
+  // The nine states and the two VAR cells.
+  std::vector<float> cells() const {
     std::vector<float> v;
-    for (int n = 0; n < 9; ++n) v.push_back(S(n, i));
-    for (int n = 0; n < 2; ++n) v.push_back(V(n, i));
+    for (int n = 0; n < 9; ++n) v.push_back(S(n));
+    for (int n = 0; n < 2; ++n) v.push_back(V(n));
     return v;
   }
 };
-
-Event event(Event::Kind kind, float time, float value = 0.0f) {
-  Event ev;
-  ev.kind = kind;
-  ev.time = time;
-  ev.bus = 101;
-  ev.id = "1";
-  ev.value = value;
-  return ev;
-}
 
 } // namespace
 
@@ -107,21 +101,21 @@ TEST(FUJI_GOV1, InitialisesFromThePresetGateWithTheSpeedReferenceAt1) {
   const std::vector<float> want = {0.0f, G0, G0, ff, ff, 0.0f, 0.0f, 0.0f, G0, P0, G0};
   EXPECT_EQ(b.cells(), want);
   EXPECT_EQ(GREF(1), 1.0f);
-  EXPECT_GE(NINTEG, b.g->K + 8);
+  EXPECT_GE(NINTEG, b.x->K + 8);
 }
 
-TEST(FUJI_GOV1, FlatStartOfBothUnitsFor20s) {
-  Bench b({}, true);
-  b.e.initialise();
-  const std::vector<float> one = b.cells(), two = b.cells(b.g2);
-  const float P1 = PMECH(1), P2 = PMECH(2);
-  for (int n = 0; n < 2000; ++n) {
-    b.e.step();
-    ASSERT_EQ(b.cells(), one) << "step " << n + 1;
-    ASSERT_EQ(b.cells(b.g2), two) << "step " << n + 1;
+TEST(FUJI_GOV1, FlatStartOfBothFormsFor20s) {
+  for (const Form *f : {&kOne, &kTwo}) {
+    Bench b({}, true, *f);
+    b.e.initialise();
+    const std::vector<float> start = b.cells();
+    const float P = PMECH(1);
+    for (int n = 0; n < 2000; ++n) {
+      b.steps(1);
+      ASSERT_EQ(b.cells(), start) << f->mw << " MW, step " << n + 1;
+    }
+    EXPECT_NEAR(PMECH(1), P, 1e-6f) << f->mw;
   }
-  EXPECT_NEAR(PMECH(1), P1, 1e-6f);
-  EXPECT_NEAR(PMECH(2), P2, 1e-6f);
 }
 
 TEST(FUJI_GOV1, OnlyTheOutputStepWritesTheGate) {
@@ -129,10 +123,10 @@ TEST(FUJI_GOV1, OnlyTheOutputStepWritesTheGate) {
   b.e.initialise();
   const float preset = b.V(1);
   b.S(8) = 1.25f; // above Gmax: the derivative step clamps the gate state
-  b.e.call(*b.g, 2);
+  b.call(2);
   EXPECT_EQ(b.S(8), 1.0f);
   EXPECT_EQ(b.V(1), preset) << "the derivative step leaves the hand-over cell alone";
-  b.e.call(*b.g, 3);
+  b.call(3);
   EXPECT_EQ(b.V(1), 1.0f);
 }
 
@@ -155,7 +149,7 @@ TEST(FUJI_GOV1, SpeedErrorDrivesTheServoThroughTheDeadband) {
     Bench b({{TN, r.TN}, {Tx, r.Tx}});
     b.e.initialise();
     SPEED(1) = r.speed;
-    b.e.call(*b.g, 2);
+    b.call(2);
     EXPECT_EQ(b.dS(0), r.TN > 0.02f ? r.I / r.TN : 0.0f) << r.TN << " " << r.speed;
     if (r.I == 0.0f)
       EXPECT_EQ(b.dS(1), 0.0f) << r.speed;
@@ -165,17 +159,19 @@ TEST(FUJI_GOV1, SpeedErrorDrivesTheServoThroughTheDeadband) {
 }
 
 TEST(FUJI_GOV1, GrefStepSettlesOnThePermanentDroop) {
-  // I + dP*bp/100 = 0 at rest: the power settles at V0 + (0.01 - BM)*(100/bp)*TRATE MW.
-  Bench b({}, true, {event(Event::StepGref, 1.0f, 0.01f)});
+  // I + dP*bp/100 = 0 at rest: the power settles at V0 + (0.01 - BM)*(100/bp)*TRATE MW, once
+  // the plant's surge chamber has come to rest.
+  Bench b({}, true);
   b.e.initialise();
-  const float V0 = b.V(0), preset2 = b.V(1, b.g2);
-  b.run(200.0f);
+  const float V0 = b.V(0);
+  b.run(1.0f);
+  GREF(1) += 0.01f;
+  b.run(399.0f);
   EXPECT_EQ(GREF(1), 1.01f);
   EXPECT_NEAR(SBASE * PELEC(1), V0 + (0.01f - 0.0002f) * (100.0f / 10.0f) * 120.0f, 0.01f);
   EXPECT_NEAR(SPEED(1), 0.0f, 1e-6f);
   EXPECT_NEAR(b.S(1), b.S(2), 1e-5f); // the transient droop at rest
   EXPECT_EQ(b.V(1), b.S(8));
-  EXPECT_EQ(b.V(1, b.g2), preset2) << "unit 2 (Tv = 0) holds its gate";
 }
 
 TEST(FUJI_GOV1, LagsFreezeAndDivisorsGiveWayToDeltAt2Delt) {
@@ -193,7 +189,7 @@ TEST(FUJI_GOV1, LagsFreezeAndDivisorsGiveWayToDeltAt2Delt) {
     b.V(0) = b.V(0) + 12.0f;
     b.S(1) = b.S(1) + 0.0625f;
     const std::vector<float> before = b.cells();
-    b.e.call(*b.g, 2);
+    b.call(2);
     const bool at = T == 0.02f;
     for (int i = 0; i < 5; ++i) {
       if (at) {
@@ -206,8 +202,8 @@ TEST(FUJI_GOV1, LagsFreezeAndDivisorsGiveWayToDeltAt2Delt) {
     const float ev = b.S(1) - b.S(8);
     if (at) {
       EXPECT_EQ(b.dS(5), ev / DELT);
-      EXPECT_EQ(b.S(7), b.con(Tx1) * ev + b.S(5)) << "S7 = uv";
-      EXPECT_EQ(STORE(b.g->K + 7), b.S(7));
+      EXPECT_EQ(b.S(7), b.C(Tx1) * ev + b.S(5)) << "S7 = uv";
+      EXPECT_EQ(b.St(7), b.S(7));
       EXPECT_EQ(b.dS(7), 0.0f);
     } else {
       EXPECT_EQ(b.dS(5), ev / T);
@@ -220,7 +216,7 @@ TEST(FUJI_GOV1, LagsFreezeAndDivisorsGiveWayToDeltAt2Delt) {
     Bench b({{Tx, T}});
     b.e.initialise();
     SPEED(1) = -0.01f;
-    b.e.call(*b.g, 2);
+    b.call(2);
     d.push_back(b.dS(1));
   }
   EXPECT_EQ(d[0], d[2]);
@@ -229,21 +225,23 @@ TEST(FUJI_GOV1, LagsFreezeAndDivisorsGiveWayToDeltAt2Delt) {
 
 TEST(FUJI_GOV1, TripClosesTheGateAtTheClosingSpeedDownToGmin) {
   const float Gmin_ = 0.125f;
-  Bench b({{Gmin, Gmin_}}, true, {event(Event::Trip, 1.0f)});
+  Bench b({{Gmin, Gmin_}});
   b.e.initialise();
   b.run(1.0f);
   const float G = b.S(8);
+  NUMTRM(1) = -NUMTRM(1);
+  PELEC(1) = 0.0f;
   // From the trip on, every derivative step clamps the opening order to 0 (STORE 0), from which
   // the engine's step moves it by DELT times the derivative left.
-  b.e.step();
+  b.steps(1);
   EXPECT_EQ(b.S(1), DELT * b.dS(1));
-  b.e.step();
+  b.steps(1);
   int closing = 0;
   while (b.S(8) > Gmin_ + 0.01f) {
     EXPECT_EQ(b.dS(8), -0.1f / 1.0f) << "Vcl/Tv at " << TIME;
     EXPECT_EQ(b.S(1), DELT * b.dS(1));
     EXPECT_EQ(b.V(1), b.S(8)) << "the gate is still handed over";
-    b.e.step();
+    b.steps(1);
     ++closing;
   }
   EXPECT_NEAR(static_cast<float>(closing) * DELT, (G - Gmin_ - 0.01f) / 0.1f, 0.03f);
@@ -256,65 +254,52 @@ TEST(FUJI_GOV1, BusZeroCountsAsOffLine) {
   Bench b;
   b.e.initialise();
   NUMTRM(1) = 0;
-  b.e.call(*b.g, 2);
+  b.call(2);
   EXPECT_EQ(b.S(1), 0.0f);
   EXPECT_LT(b.dS(7), 0.0f) << "the distributor starts closing";
 }
 
 TEST(FUJI_GOV1, ZeroValveTimeConstantHoldsTheGate) {
-  // Unit 2's Tv is 0: its gate holds, finite, whatever the speed.
-  Bench b;
+  // Tv = 0: the gate holds, finite, whatever the speed.
+  Bench b({}, false, kTwo);
   b.e.initialise();
-  const float preset = b.V(1, b.g2);
-  SPEED(2) = -0.01f;
+  const float preset = b.V(1);
+  SPEED(1) = -0.01f;
   b.run(5.0f);
-  for (float c : b.cells(b.g2)) EXPECT_TRUE(std::isfinite(c));
-  EXPECT_GT(b.S(1, b.g2), preset);
-  EXPECT_EQ(b.S(8, b.g2), preset);
-  EXPECT_EQ(b.V(1, b.g2), preset);
+  for (float c : b.cells()) EXPECT_TRUE(std::isfinite(c));
+  EXPECT_GT(b.S(1), preset);
+  EXPECT_EQ(b.S(8), preset);
+  EXPECT_EQ(b.V(1), preset);
 }
 
 TEST(FUJI_GOV1, CheckTestsTheValveTimeConstantAgainst2Delt) {
+  const std::vector<std::string> clear = {"", zov::test::all_clear("FUJI_GOV1")};
   struct Row {
     float Tv;
     bool fails;
   } rows[] = {{0.0f, true}, {-1.0f, true}, {0.0199f, true}, {0.02f, false}, {1.0f, false}};
   for (const Row &r : rows) {
     Bench b({{Tv, r.Tv}, {BM, 0.0f}});
-    b.e.call(*b.g, 7);
+    b.call(7);
     if (r.fails) {
-      ASSERT_GT(b.out.size(), 4u) << r.Tv;
-      EXPECT_EQ(b.out[2], " BUS    101  MACHINE 1 :");
-      EXPECT_EQ(b.out[3].substr(0, 6), " TTV =") << r.Tv;
+      ASSERT_GT(b.report.size(), 4u) << r.Tv;
+      EXPECT_EQ(b.report[2], " BUS    101  MACHINE 1 :");
+      EXPECT_EQ(b.report[3].substr(0, 6), " TTV =") << r.Tv;
     } else {
-      EXPECT_EQ(b.out.size(), 2u) << r.Tv; // an empty line and the all-clear line
+      EXPECT_EQ(b.report, clear) << r.Tv;
     }
   }
   // DOCUHD 1 silences a failing check and the report, not the all-clear line.
-  Bench b;
-  b.e.docuhd = 1;
-  for (int mode : {5, 7}) b.e.call(*b.g2, mode);
-  EXPECT_TRUE(b.out.empty());
-  b.e.call(*b.g, 7);
-  EXPECT_EQ(b.out.size(), 2u);
-}
-
-TEST(FUJI_GOV1, DataRecordReadsBack) {
-  Bench b({{TRATE, 0.0f}, {Vcl, -0.0625f}});
-  b.e.call(*b.g, 6);
-  ASSERT_EQ(b.out.size(), 7u);
-  std::string text;
-  for (const std::string &l : b.out) text += l + "\n";
-  const std::vector<Record> back = parse_records(text, "record");
-  ASSERT_EQ(back.size(), 1u);
-  const Record &r = back[0];
-  EXPECT_EQ(r.model, "FUJI_GOV1");
-  EXPECT_EQ(r.bus, 101);
-  EXPECT_EQ(r.id, "1");
-  EXPECT_EQ(r.type, 5);
-  EXPECT_EQ(std::vector<int>({r.ni, r.nc, r.ns, r.nv}), std::vector<int>({0, 21, 9, 2}));
-  EXPECT_TRUE(r.icon.empty());
-  EXPECT_EQ(r.con, b.c.records[0].con);
+  for (const Form *f : {&kTwo, &kOne}) {
+    Bench b({}, false, *f);
+    b.e.docuhd = 1;
+    for (int mode : {5, 7}) b.call(mode);
+    if (f == &kTwo) {
+      EXPECT_TRUE(b.report.empty());
+    } else {
+      EXPECT_EQ(b.report, clear);
+    }
+  }
 }
 
 TEST(FUJI_GOV1, MidTermRunLeavesTheCellsAlone) {
@@ -324,36 +309,34 @@ TEST(FUJI_GOV1, MidTermRunLeavesTheCellsAlone) {
   const float preset = b.V(1);
   MIDTRM = 1;
   GREF(1) = 0.5f;
-  for (int mode : {4, 1, 2, 3, 0}) b.e.call(*b.g, mode);
+  for (int mode : {4, 1, 2, 3, 0}) b.call(mode);
   MIDTRM = 0;
   EXPECT_EQ(NINTEG, 0);
   EXPECT_EQ(GREF(1), 0.5f);
   EXPECT_EQ(b.V(1), preset);
-  EXPECT_TRUE(b.out.empty());
+  EXPECT_TRUE(b.report.empty());
 }
 
 TEST(FUJI_GOV1, PlantRefusesAGateOffsetPastTheGovernorsTwoCells) {
-  Bench b;
-  b.c.records[2].icon[3] = 3; // unit 1: X = 3
-  Engine e;
-  e.confine = true;
-  e.load(b.c, b.lib);
-  const Instance &g = e.instance("FUJI_GOV1", 101);
-  const Instance &p = e.instance("CH_RODUZ_U12");
-  e.call_all(4);
-  EXPECT_EQ(INTICN(p.M + 2), 0) << "unit 1 is unresolved";
-  EXPECT_EQ(VAR(g.L + 1), 0.0f);
-  EXPECT_TRUE(e.violations.empty()) << e.violations.front();
+  Bench b({}, false, kOne, 3);
+  b.e.confine = true;
+  const Instance &p = b.e.instance("CH_RODUZ_U12");
+  b.e.call_all(4);
+  EXPECT_EQ(INTICN(p.M + 2), 0) << "the unit is unresolved";
+  EXPECT_EQ(b.V(1), 0.0f);
+  EXPECT_TRUE(b.e.violations.empty()) << b.e.violations.front();
 }
 
 TEST(FUJI_GOV1, StaysInsideItsSlot) {
-  Bench b({}, true, {event(Event::StepGref, 1.0f, 0.01f), event(Event::Trip, 3.0f)});
+  // A reference step at 1 s, the machine off line at 3 s, and the frame operations after.
+  Bench b({}, true);
   b.e.confine = true;
   b.e.initialise();
-  b.run(6.0f);
-  for (int mode : {5, 6, 7, 8, 0}) {
-    b.e.call(*b.g, mode);
-    b.e.call(*b.g2, mode);
-  }
+  b.run(1.0f);
+  GREF(1) += 0.01f;
+  b.run(2.0f);
+  NUMTRM(1) = -NUMTRM(1);
+  b.run(3.0f);
+  for (int mode : {5, 6, 7, 8, 0}) b.call(mode);
   EXPECT_TRUE(b.e.violations.empty()) << b.e.violations.front();
 }

@@ -127,48 +127,53 @@ TEST(PensaGov, FlatStartsInBothModesHoldFor20s) {
 }
 
 TEST(PensaGov, NoLoadSpeedStepFirstDerivativesAndValveRate) {
+  // From rest at no load a speed step d gives the error -d: the derivative lag moves at -d/Td1,
+  // and the command moves by Kd1*(-d/Td1) + Kp1*(-d) = -5d, so the valve by Kv*(-5d) = -20d per
+  // second, or at Vop and Vcl beyond them.
+  const float d10 = 0.0009765625f; // 2^-10
   struct Row {
-    float delta, rate; // speed step, the expected valve rate (Kv*(c - S4) clamped)
+    float delta, rate;
   } rows[] = {
-      {0.001f, 0.0f}, // small: inside the rate limits
-      {0.05f, -0.5f}, // a speed rise closes at Vcl
-      {-0.05f, 0.5f}, // a speed drop opens at Vop
+      {d10, -20.0f * d10}, // small: inside the rate limits
+      {0.05f, -0.5f},      // a speed rise closes at Vcl
+      {-0.05f, 0.5f},      // a speed drop opens at Vop
   };
   for (const Row &r : rows) {
     Unit u(data(), 0.0f);
     PELEC(1) = 0.0f;
     u.e.initialise();
-    const float S0 = u.S(0), S4 = u.S(4);
     SPEED(1) = r.delta;
     u.e.step();
-    const float d = r.delta;
-    EXPECT_EQ(u.dS(0), -d / 5.0f);
-    EXPECT_EQ(u.dS(1), -d / 0.125f);
-    const float c = 0.5f * (-d / 0.125f) + S0 + 1.0f * (-d);
-    const float rate = r.rate == 0.0f ? 4.0f * (c - S4) : r.rate;
-    EXPECT_EQ(u.dS(4), rate) << d;
+    EXPECT_EQ(u.dS(0), -r.delta / 5.0f);
+    EXPECT_EQ(u.dS(1), -r.delta / 0.125f);
+    EXPECT_EQ(u.dS(4), r.rate) << r.delta;
     EXPECT_EQ(u.dS(5), 0.0f); // the turbine sees the valve only from the next step
   }
 }
 
 TEST(PensaGov, LoadModeSpeedChannelAndDroopSign) {
-  // Overspeed lowers the command through the speed channel by at most 1; underspeed leaves it.
-  // The droop term raises the power error with the speed: dS2 = 100*SPEED/DROOP/Ti2.
+  // Loaded at rest, a speed step s: the power error 100*s/DROOP = 20s (the droop term raises it
+  // with the speed), its integral at 20s/Ti2 = 10s; the command moves by Kd2*20s/Td2 + Kp2*20s =
+  // 30s plus the speed channel max(min(-P*s, 0), -1), which only lowers it; the valve by Kv = 4
+  // times that, or at Vop and Vcl.
+  const float d10 = 0.0009765625f, d5 = 0.03125f; // 2^-10, 2^-5
   struct Row {
-    float speed, sc;
-  } rows[] = {{0.05f, -1.0f}, {0.01f, -0.1f}, {-0.05f, 0.0f}};
+    float speed, P, rate;
+  } rows[] = {
+      {d10, 10.0f, 4.0f * (30.0f - 10.0f) * d10}, // the speed channel at -P*s
+      {-d10, 10.0f, 4.0f * 30.0f * -d10},         // underspeed leaves it
+      {d5, 64.0f, 4.0f * (30.0f * d5 - 1.0f)},    // at its bound -1
+      {d5, 10.0f, 0.5f},                          // the valve opening at Vop
+      {-d5, 10.0f, -0.5f},                        // and closing at Vcl
+  };
   for (const Row &r : rows) {
-    Unit u(data(), 75.0f);
+    Unit u(data({{P, r.P}}), 75.0f);
     PELEC(1) = 0.75f;
     u.e.initialise();
-    const float S2 = u.S(2), S4 = u.S(4);
     SPEED(1) = r.speed;
     u.e.step();
-    const float eP = 100.0f * r.speed / 5.0f;
-    EXPECT_EQ(u.dS(2), eP / 2.0f) << r.speed;
-    const float dS3 = eP / 0.25f;
-    const float c = 0.25f * dS3 + S2 + r.sc + 0.5f * eP;
-    EXPECT_EQ(u.dS(4), std::fmax(std::fmin(4.0f * (c - S4), 0.5f), -0.5f)) << r.speed;
+    EXPECT_EQ(u.dS(2), 10.0f * r.speed) << r.speed << " " << r.P;
+    EXPECT_EQ(u.dS(4), r.rate) << r.speed << " " << r.P;
   }
 }
 

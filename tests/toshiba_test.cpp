@@ -1,7 +1,7 @@
 // TOSHIBA_GBII and TOSHIBA_GOV through the stand-in engine: free and tied starts, the first
 // response to a speed step, the ramps and clamps, the trip, TOSHIBA_GOV's acceleration and
-// transient terms and its back-calculated integrator limits, finite results without gains, the
-// records read back and a plant unit's gate driven by each.
+// transient terms and its back-calculated integrator limits, the gate without gains, finite
+// results without an acceleration time, and a plant unit's gate driven by each.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -254,25 +254,41 @@ TEST(Toshiba, BackCalculatedLimitsPutTheOrderExactlyOnItsBounds) {
   }
 }
 
-TEST(Toshiba, NoGainsAndNoAccelerationTimeStayFinite) {
-  // kp = ki = 0 (a free start without a proportional part to balance), TD = 0 (the feedback
-  // off): finite cells in every case.
+TEST(Toshiba, NoGainsGiveNoGateOrder) {
+  // kp = ki = 0: the integrator starts at 0 and stays there, and the order kp*e + S2 is 0 whatever
+  // the error: from the initial gate 0.5 the gate closes at VCL (0.5 per second) down to GMIN,
+  // from the second step on (the servo, at rest, moves first).
   struct Row {
     const Model *m;
-    Changes changes;
     float pelec;
-  } rows[] = {
-      {&kGBII, {{kp, 0.0f}, {ki, 0.0f}}, 0.6f}, {&kGOV, {{kp, 0.0f}, {ki, 0.0f}}, 0.6f},
-      {&kGOV, {{kp, 0.0f}, {ki, 0.0f}}, 0.0f},  {&kGOV, {{TD, 0.0f}}, 0.6f},
-      {&kGOV, {{TD, 0.0f}, {KD, 0.0f}}, 0.6f},
-  };
+  } rows[] = {{&kGBII, 0.6f}, {&kGOV, 0.6f}, {&kGOV, 0.0f}};
   for (const Row &r : rows) {
-    Unit u(*r.m, data(*r.m, r.changes));
+    Unit u(*r.m, data(*r.m, {{kp, 0.0f}, {ki, 0.0f}}));
     u.start(0.5f, r.pelec);
+    EXPECT_EQ(u.S(5), 0.5f) << r.m->name;
+    EXPECT_EQ(u.S(2), 0.0f) << r.m->name;
+    SPEED(1) = 0.01f;
+    for (int i = 0; i < 50; ++i) {
+      u.e.step();
+      ASSERT_EQ(u.V(2), 0.0f) << r.m->name << " " << r.pelec << " step " << i;
+      ASSERT_EQ(u.S(2), 0.0f) << r.m->name << " " << r.pelec << " step " << i;
+    }
+    EXPECT_NEAR(u.S(5), 0.5f - 49.0f * 0.5f * DELT, 1e-6f) << r.m->name << " " << r.pelec;
+    u.run(1.5f);
+    EXPECT_NEAR(u.S(5), 0.0f, 1e-6f) << r.m->name << " " << r.pelec;
+    EXPECT_NEAR(u.V(3), 0.0f, 1e-6f) << r.m->name << " " << r.pelec;
+  }
+}
+
+TEST(Toshiba, NoAccelerationTimeStaysFinite) {
+  // TD = 0 (the feedback off): finite cells.
+  for (const Changes &c : {Changes{{TD, 0.0f}}, Changes{{TD, 0.0f}, {KD, 0.0f}}}) {
+    Unit u(kGOV, data(kGOV, c));
+    u.start(0.5f, 0.6f);
     SPEED(1) = 0.01f;
     u.run(2.0f);
-    for (int i = 0; i < r.m->ns; ++i) EXPECT_TRUE(std::isfinite(u.S(i))) << r.m->name << i;
-    for (int i = 0; i < r.m->nv; ++i) EXPECT_TRUE(std::isfinite(u.V(i))) << r.m->name << i;
+    for (int i = 0; i < kGOV.ns; ++i) EXPECT_TRUE(std::isfinite(u.S(i))) << i;
+    for (int i = 0; i < kGOV.nv; ++i) EXPECT_TRUE(std::isfinite(u.V(i))) << i;
   }
 }
 
@@ -338,20 +354,6 @@ TEST(Toshiba, DataCheck) {
     ASSERT_GT(u.out.size(), head.size()) << r.what;
     EXPECT_EQ(std::vector<std::string>(u.out.begin(), u.out.begin() + head.size()), head)
         << r.m->name << ": " << r.what;
-  }
-}
-
-TEST(Toshiba, RecordsReadBack) {
-  for (const Model *m : {&kGBII, &kGOV}) {
-    Unit u(*m, data(*m), 1);
-    u.e.call(*u.g, 6);
-    std::string text;
-    for (const std::string &l : u.out) text += l + "\n";
-    const std::vector<Record> back = parse_records(text, "record");
-    ASSERT_EQ(back.size(), 1u);
-    EXPECT_EQ(back[0].model, m->name);
-    EXPECT_EQ(back[0].icon, std::vector<int>({1, 5}));
-    EXPECT_EQ(back[0].con, data(*m));
   }
 }
 

@@ -51,6 +51,15 @@ inline sim::Machine unit(float p, float q, float ifd, float mbase = 100.0f) {
   return m;
 }
 
+// The line a data check ends with when every rule passes, for the bench's unit: the model, the
+// bus number in seven columns, the bus name in twelve and its base voltage in six, the machine.
+inline std::string all_clear(const std::string &model) {
+  char bus[64];
+  std::snprintf(bus, sizeof bus, "%7d [%-12s%6.3f]", 101, "PLANTA U1", 13.8);
+  return " " + model + " en la barra " + bus +
+         " máquina 1  no se detectaron parámetros sospechosos.";
+}
+
 class UnitBench {
 public:
   sim::Library lib{ZOV_LIBRARY};
