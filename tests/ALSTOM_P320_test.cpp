@@ -4,6 +4,7 @@
 // data check and the slot confinement.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <sstream>
@@ -522,7 +523,12 @@ TEST(AlstomP320, StaysInItsSlotOverALongRun) {
     for (int mode : {5, 6, 7, 8, 0}) b.call(mode);
     EXPECT_TRUE(b.e.violations.empty()) << tipo << ": " << b.e.violations.front();
     EXPECT_TRUE(std::isfinite(EFD(1)));
-    EXPECT_FALSE(b.messages.empty());
+    // |IT| = 0.625 above the new Isp = 0.6 at 2 s: the first derivative step clamps the reference
+    // to 0.6 and starts the integrator down from 0 (its signal still 0); the next one, at
+    // 2 s + DELT, finds it below 0.
+    EXPECT_EQ(std::count(b.messages.begin(), b.messages.end(), event("STCL activado", "  2.008")),
+              1)
+        << tipo;
   }
 }
 

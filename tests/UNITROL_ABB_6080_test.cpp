@@ -165,23 +165,17 @@ TEST(UnitrolAbb6080, VoltsPerHertzLatchReleasesAtItsStepsRatio) {
 }
 
 TEST(UnitrolAbb6080, VoltsPerHertzOnCutsAPositiveDroopSum) {
-  // With the latch clear N = ref, so KP*P + KQ*Q > 0 is cut: the error is ref - V, not the e0
-  // the initialisation assumed, and a loaded unit with droop does not start at rest. VHz off
-  // passes the sum.
+  // With the latch clear N = ref, so KP*P + KQ*Q = 0.05*0.6 + 0.1*0.2 = 0.05 > 0 is cut: the
+  // error is ref - V = e0 - 0.05, not the e0 = 0.075 the initialisation assumed, and a loaded unit
+  // with droop does not start at rest. The first stage at rest for e0 (Ta 0.5, TaEff 1) moves at
+  // (1 - Ta/TaEff)/TaEff times the change of its input: 0.5 * -0.05. VHz off passes the sum.
   for (int vhz : {0, 1}) {
     Data d;
     d.icon[iVHZ] = vhz;
     Bench b(d);
     b.e.initialise();
     b.call(2);
-    const float ref = VREF(1);
-    const float u = vhz == 1 ? ref - 1.0f : ((0.05f * 0.6f + 0.1f * 0.2f) + ref) - 1.0f;
-    EXPECT_EQ(b.dS(3), ((1.0f - 0.5f / 1.0f) * (1.0f * 0.0f + u) - b.S(3)) / 1.0f) << vhz;
-    if (vhz == 0) {
-      EXPECT_NEAR(b.dS(3), 0.0f, 1e-6f);
-    } else {
-      EXPECT_GT(std::fabs(b.dS(3)), 0.01f);
-    }
+    EXPECT_NEAR(b.dS(3), vhz == 1 ? -0.025f : 0.0f, 1e-6f) << vhz;
   }
 }
 
