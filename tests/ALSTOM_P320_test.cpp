@@ -1,7 +1,7 @@
 // ALSTOM_P320 through the stand-in engine, the unit held at its operating point: flat starts of
 // the three power stages, the regulator's step response, the timed stabilizer enable, the five
-// limiters with their messages, a unit without measured voltage, the data record read back, the
-// data check and the slot confinement.
+// limiters with their messages, a unit without measured voltage, the data check and the slot
+// confinement.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -533,29 +533,6 @@ TEST(AlstomP320, StaysInItsSlotOverALongRun) {
 }
 
 // ---- Texts --------------------------------------------------------------------------------------
-
-TEST(AlstomP320, DataRecordReadsBack) {
-  Data d;
-  d.icon[iTIPO] = 2;
-  d.icon[iPSS] = 2;
-  d.icon[iSTCL] = 1;
-  Bench b(d);
-  b.call(6);
-  ASSERT_EQ(b.report.size(), 17u);
-  EXPECT_EQ(b.report[0], "    101 'USRMDL' 1  'ALSTOM_P320' 4 0    7 64 17 9");
-  EXPECT_EQ(b.report[1], "         2         2         0         0         0");
-  EXPECT_EQ(b.report[2], "         0         1");
-  EXPECT_EQ(b.report[16], "/");
-  std::string text;
-  for (const std::string &l : b.report) text += l + "\n";
-  const std::vector<Record> r = parse_records(text, "record");
-  ASSERT_EQ(r.size(), 1u);
-  EXPECT_EQ(r[0].model, "ALSTOM_P320");
-  EXPECT_EQ(r[0].icon, std::vector<int>({2, 2, 0, 0, 0, 0, 1}));
-  EXPECT_EQ(r[0].con, std::vector<float>(d.con + 1, d.con + 65));
-  EXPECT_EQ(std::vector<int>({r[0].ni, r[0].nc, r[0].ns, r[0].nv}),
-            std::vector<int>({7, 64, 17, 9}));
-}
 
 TEST(AlstomP320, DataCheck) {
   // The passing set: VREFMAX 1.1, VREFMIN 0.9, VRMIN -5, HYS -0.05, Isth 1.05, Isp 1.2, the

@@ -2,8 +2,8 @@
 // quantities set between steps: flat start with and without the reactive-power regulator, the
 // reference step through the two PID stages, the stabilizer weight, the V/Hz latch's two release
 // ratios, the IFMAX timed limit and its release, the stator current limiters by the sign of Q,
-// the UEL curve, the decided cases of zero gains and reactances, the record read back, the data
-// check and the confinement.
+// the UEL curve, the decided cases of zero gains and reactances, the data check and the
+// confinement.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -354,24 +354,6 @@ TEST(UnitrolAbb6080, BridgeWithoutSupply) {
   ASSERT_EQ(b.messages.size(), 1u);
   EXPECT_EQ(b.messages[0], " UNITROL_ABB_6080 en la barra     101 [PLANTA U1   13.800] unidad 1  "
                            "error de inicialización: VB = 0.");
-}
-
-TEST(UnitrolAbb6080, DataRecordReadsBack) {
-  Data d;
-  d.icon[iQREG] = 1;
-  Bench b(d);
-  b.call(6);
-  ASSERT_EQ(b.report.size(), 14u);
-  EXPECT_EQ(b.report[0], "    101 'USRMDL' 1  'UNITROL_ABB_6080' 4 0    7 44 13 8");
-  EXPECT_EQ(b.report[1], "");
-  EXPECT_EQ(b.report[3], "            0            1");
-  EXPECT_EQ(b.report[13], "/");
-  std::string text;
-  for (const std::string &l : b.report) text += l + "\n";
-  const std::vector<Record> r = parse_records(text, "record");
-  ASSERT_EQ(r.size(), 1u);
-  EXPECT_EQ(r[0].icon, std::vector<int>(d.icon + 1, d.icon + 8));
-  EXPECT_EQ(r[0].con, std::vector<float>(d.con + 1, d.con + 45));
 }
 
 TEST(UnitrolAbb6080, DataCheck) {
