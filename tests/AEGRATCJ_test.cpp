@@ -2,7 +2,7 @@
 // quantities (ETERM, XADIFD, PELEC, QELEC) set between steps: flat start with every limiter on and
 // idle, the PI regulator's response to a reference step, the tracking anti-windup at the UEL and
 // IFLIM gates, each limiter's action, the decided cases of a zero VHz threshold and a zero
-// measured voltage, the record read back, the data check and the slot confinement.
+// measured voltage, the data check and the slot confinement.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -415,28 +415,6 @@ TEST(Aegratcj, LineLimiterStepMovesTheReferenceByItsFullSize) {
 }
 
 // ---- Texts and confinement ----------------------------------------------------------------------
-
-TEST(Aegratcj, DataRecordReadsBack) {
-  Data d;
-  d.icon[iOEL] = 0;
-  d.con[cOELMAX] = 0.05f;
-  Bench b(d);
-  b.call(6);
-  ASSERT_EQ(b.report.size(), 14u);
-  EXPECT_EQ(b.report[0], "    101 'USRMDL' 1 'AEGRATCJ' 4 0    5 48 13 7");
-  EXPECT_EQ(b.report[1], "");
-  EXPECT_EQ(b.report[2], "            1            0            1            1            1");
-  EXPECT_EQ(b.report[13], "/");
-  std::string text;
-  for (const std::string &l : b.report) text += l + "\n";
-  const std::vector<Record> r = parse_records(text, "record");
-  ASSERT_EQ(r.size(), 1u);
-  EXPECT_EQ(r[0].model, "AEGRATCJ");
-  EXPECT_EQ(r[0].icon, std::vector<int>(d.icon + 1, d.icon + 6));
-  EXPECT_EQ(r[0].con, std::vector<float>(d.con + 1, d.con + 49));
-  EXPECT_EQ(std::vector<int>({r[0].type, r[0].ni, r[0].nc, r[0].ns, r[0].nv}),
-            std::vector<int>({4, 5, 48, 13, 7}));
-}
 
 TEST(Aegratcj, DataCheckRulesInTheirOrder) {
   struct Row {

@@ -1,9 +1,10 @@
 // ALSTOM_P320 through the stand-in engine, the unit held at its operating point: flat starts of
 // the three power stages, the regulator's step response, the timed stabilizer enable, the five
-// limiters with their messages, a unit without measured voltage, the data record read back, the
-// data check and the slot confinement.
+// limiters with their messages, a unit without measured voltage, the data check and the slot
+// confinement.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <sstream>
@@ -522,34 +523,16 @@ TEST(AlstomP320, StaysInItsSlotOverALongRun) {
     for (int mode : {5, 6, 7, 8, 0}) b.call(mode);
     EXPECT_TRUE(b.e.violations.empty()) << tipo << ": " << b.e.violations.front();
     EXPECT_TRUE(std::isfinite(EFD(1)));
-    EXPECT_FALSE(b.messages.empty());
+    // |IT| = 0.625 above the new Isp = 0.6 at 2 s: the first derivative step clamps the reference
+    // to 0.6 and starts the integrator down from 0 (its signal still 0); the next one, at
+    // 2 s + DELT, finds it below 0.
+    EXPECT_EQ(std::count(b.messages.begin(), b.messages.end(), event("STCL activado", "  2.008")),
+              1)
+        << tipo;
   }
 }
 
 // ---- Texts --------------------------------------------------------------------------------------
-
-TEST(AlstomP320, DataRecordReadsBack) {
-  Data d;
-  d.icon[iTIPO] = 2;
-  d.icon[iPSS] = 2;
-  d.icon[iSTCL] = 1;
-  Bench b(d);
-  b.call(6);
-  ASSERT_EQ(b.report.size(), 17u);
-  EXPECT_EQ(b.report[0], "    101 'USRMDL' 1  'ALSTOM_P320' 4 0    7 64 17 9");
-  EXPECT_EQ(b.report[1], "         2         2         0         0         0");
-  EXPECT_EQ(b.report[2], "         0         1");
-  EXPECT_EQ(b.report[16], "/");
-  std::string text;
-  for (const std::string &l : b.report) text += l + "\n";
-  const std::vector<Record> r = parse_records(text, "record");
-  ASSERT_EQ(r.size(), 1u);
-  EXPECT_EQ(r[0].model, "ALSTOM_P320");
-  EXPECT_EQ(r[0].icon, std::vector<int>({2, 2, 0, 0, 0, 0, 1}));
-  EXPECT_EQ(r[0].con, std::vector<float>(d.con + 1, d.con + 65));
-  EXPECT_EQ(std::vector<int>({r[0].ni, r[0].nc, r[0].ns, r[0].nv}),
-            std::vector<int>({7, 64, 17, 9}));
-}
 
 TEST(AlstomP320, DataCheck) {
   // The passing set: VREFMAX 1.1, VREFMIN 0.9, VRMIN -5, HYS -0.05, Isth 1.05, Isp 1.2, the

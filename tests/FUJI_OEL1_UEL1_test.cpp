@@ -480,16 +480,21 @@ TEST(FUJI_OEL1, CheckFailsJustBelowTwiceTheStepAndPassesAtIt) {
       c[Tp] = below ? std::nextafter(0.02f, 0.0f) : 0.02f;
       Bench b(side, c, 0.01f, 0.0f);
       b.e.call(b.x(), 7);
-      ASSERT_GE(b.report.size(), 2u);
       if (below) {
-        EXPECT_EQ(b.report[2], " BUS    101  MACHINE 1 :");
-        EXPECT_EQ(b.report[3], " Tp =      0.0200");
-        EXPECT_EQ(b.report.size(), 4u + 11u); // the full report follows
+        // The check header and its line, then the parameter report as MODE 5 writes it.
+        std::vector<std::string> want = {"", "", " BUS    101  MACHINE 1 :", " Tp =      0.0200"};
+        const std::vector<std::string> check = b.report;
+        b.report.clear();
+        b.e.call(b.x(), 5);
+        ASSERT_FALSE(b.report.empty());
+        want.insert(want.end(), b.report.begin(), b.report.end());
+        EXPECT_EQ(check, want);
       } else {
-        EXPECT_EQ(b.report.size(), 2u);
-        EXPECT_EQ(b.report[1], std::string(" ") + side.name +
-                                   " en la barra     101 [UNO         13.800] máquina 1  no se "
-                                   "detectaron parámetros sospechosos.");
+        const std::vector<std::string> want = {
+            "", std::string(" ") + side.name +
+                    " en la barra     101 [UNO         13.800] máquina 1  no se detectaron "
+                    "parámetros sospechosos."};
+        EXPECT_EQ(b.report, want);
       }
     }
   }

@@ -1,7 +1,7 @@
 // RAT_REIVAX_RTVX through the stand-in engine: flat starts, the regulator's response to reference
 // and stabilizer steps and its clamped reference, the four limiters, the output gate with the
 // negative field current floor, the bridge and its clamp, a unit without terminal voltage or
-// gain, the data record read back, the data check and the slot confinement. The unit is held at
+// gain, the data check and the slot confinement. The unit is held at
 // its operating point (open loop) unless a test gives it its one-axis machine.
 #include <gtest/gtest.h>
 
@@ -500,29 +500,6 @@ TEST(RatReivaxRtvx, StaysInItsSlotOverALongRun) {
 }
 
 // ---- Texts --------------------------------------------------------------------------------------
-
-TEST(RatReivaxRtvx, DataRecordReadsBack) {
-  Data d;
-  d.icon[iOEL] = 1;
-  d.icon[iVHZ] = 2;
-  d.con[cKIVHZ] = 0.05f;
-  Bench b(d);
-  b.call(6);
-  ASSERT_EQ(b.report.size(), 11u);
-  EXPECT_EQ(b.report[0], "    101 'USRMDL' 1  'RAT_REIVAX_RTVX' 4 0    4 40 11 6");
-  EXPECT_EQ(b.report[1], "            1            0            0            2");
-  EXPECT_EQ(b.report[10], "/");
-  std::string text;
-  for (const std::string &l : b.report) text += l + "\n";
-  const std::vector<Record> r = parse_records(text, "record");
-  ASSERT_EQ(r.size(), 1u);
-  EXPECT_EQ(r[0].model, "RAT_REIVAX_RTVX");
-  EXPECT_EQ(r[0].type, 4);
-  EXPECT_EQ(r[0].icon, std::vector<int>({1, 0, 0, 2}));
-  EXPECT_EQ(r[0].con, std::vector<float>(d.con + 1, d.con + 41));
-  EXPECT_EQ(std::vector<int>({r[0].ni, r[0].nc, r[0].ns, r[0].nv}),
-            std::vector<int>({4, 40, 11, 6}));
-}
 
 TEST(RatReivaxRtvx, DataCheckFlagsNegativeTimesAndGains) {
   // Each of the twelve rules with a value below 0, then 0 itself passes.

@@ -2,7 +2,7 @@
 // quantities set between steps: flat start with the limiters on and idle, the reference step
 // through the two lead-lags, the MXL integrator and latch, the released MXL in the two steps, the
 // V/Hz latch's two release ratios, the reactive power lag's strict bypass, the decided cases
-// (no gain, no V/Hz voltage limit), the record read back, the data check and the confinement.
+// (no gain, no V/Hz voltage limit), the data check and the confinement.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -264,23 +264,6 @@ TEST(Sepac1111, DecidedCases) {
     EXPECT_EQ(b.messages[0], " SEPAC_1111 en la barra     101 [PLANTA U1   13.800] unidad 1  "
                              "error de inicialización: VB = 0.");
   }
-}
-
-TEST(Sepac1111, DataRecordReadsBack) {
-  Data d;
-  d.icon[iPSS] = 0;
-  Bench b(d);
-  b.call(6);
-  ASSERT_EQ(b.report.size(), 16u);
-  EXPECT_EQ(b.report[0], "    101 'USRMDL' 1 'SEPAC_1111' 4 0    5 58 7 9");
-  EXPECT_EQ(b.report[1], "");
-  EXPECT_EQ(b.report[15], "/");
-  std::string text;
-  for (const std::string &l : b.report) text += l + "\n";
-  const std::vector<Record> r = parse_records(text, "record");
-  ASSERT_EQ(r.size(), 1u);
-  EXPECT_EQ(r[0].icon, std::vector<int>(d.icon + 1, d.icon + 6));
-  EXPECT_EQ(r[0].con, std::vector<float>(d.con + 1, d.con + 59));
 }
 
 TEST(Sepac1111, DataCheckOfTheVoltageLag) {

@@ -4,6 +4,7 @@
 // or gain, the data record read back, the data check and the slot confinement.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -413,7 +414,21 @@ TEST(ToshibaDAvr, StaysInItsSlotOverALongRun) {
     for (int mode : {5, 6, 7, 8, 0}) b.call(mode);
     EXPECT_TRUE(b.e.violations.empty()) << tipo << ": " << b.e.violations.front();
     EXPECT_TRUE(std::isfinite(EFD(1)));
-    EXPECT_FALSE(b.messages.empty());
+    // At no load the VPFL times V/F = 1.25 over its maximum 1: once the voltage lag (0.05 s) has
+    // passed 1 + set = 1.125 (after 0.05 ln 2 s) its timer fills at (x0 - 1.125)/T, in
+    // (T + 0.25 * 0.05 / 2) / 0.125 = 2.05 s, so it latches in the first step after 3.0847 s.
+    EXPECT_EQ(std::count(b.messages.begin(), b.messages.end(), event("VPFL activado", "  3.086")),
+              1)
+        << tipo;
+    // Released when the voltage falls to 0.9 at 8 s: its output, the excess through the lag of
+    // 2 DELT, reaches 0 about 0.08 s later, and Toff = 0.5 s after that the limiter drops.
+    const std::string off = event("VPFL desactivado", "");
+    const std::string head = off.substr(0, off.find(" a los ") + 7);
+    const auto drop = std::find_if(b.messages.begin(), b.messages.end(),
+                                   [&](const std::string &m) { return m.rfind(head, 0) == 0; });
+    ASSERT_NE(drop, b.messages.end()) << tipo;
+    EXPECT_NEAR(std::stof(drop->substr(head.size())), 8.58f, 0.02f) << *drop;
+    EXPECT_EQ(drop->substr(drop->size() - 3), " s.");
   }
 }
 

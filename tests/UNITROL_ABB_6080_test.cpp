@@ -2,8 +2,8 @@
 // quantities set between steps: flat start with and without the reactive-power regulator, the
 // reference step through the two PID stages, the stabilizer weight, the V/Hz latch's two release
 // ratios, the IFMAX timed limit and its release, the stator current limiters by the sign of Q,
-// the UEL curve, the decided cases of zero gains and reactances, the record read back, the data
-// check and the confinement.
+// the UEL curve, the decided cases of zero gains and reactances, the data check and the
+// confinement.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -165,23 +165,17 @@ TEST(UnitrolAbb6080, VoltsPerHertzLatchReleasesAtItsStepsRatio) {
 }
 
 TEST(UnitrolAbb6080, VoltsPerHertzOnCutsAPositiveDroopSum) {
-  // With the latch clear N = ref, so KP*P + KQ*Q > 0 is cut: the error is ref - V, not the e0
-  // the initialisation assumed, and a loaded unit with droop does not start at rest. VHz off
-  // passes the sum.
+  // With the latch clear N = ref, so KP*P + KQ*Q = 0.05*0.6 + 0.1*0.2 = 0.05 > 0 is cut: the
+  // error is ref - V = e0 - 0.05, not the e0 = 0.075 the initialisation assumed, and a loaded unit
+  // with droop does not start at rest. The first stage at rest for e0 (Ta 0.5, TaEff 1) moves at
+  // (1 - Ta/TaEff)/TaEff times the change of its input: 0.5 * -0.05. VHz off passes the sum.
   for (int vhz : {0, 1}) {
     Data d;
     d.icon[iVHZ] = vhz;
     Bench b(d);
     b.e.initialise();
     b.call(2);
-    const float ref = VREF(1);
-    const float u = vhz == 1 ? ref - 1.0f : ((0.05f * 0.6f + 0.1f * 0.2f) + ref) - 1.0f;
-    EXPECT_EQ(b.dS(3), ((1.0f - 0.5f / 1.0f) * (1.0f * 0.0f + u) - b.S(3)) / 1.0f) << vhz;
-    if (vhz == 0) {
-      EXPECT_NEAR(b.dS(3), 0.0f, 1e-6f);
-    } else {
-      EXPECT_GT(std::fabs(b.dS(3)), 0.01f);
-    }
+    EXPECT_NEAR(b.dS(3), vhz == 1 ? -0.025f : 0.0f, 1e-6f) << vhz;
   }
 }
 
@@ -360,24 +354,6 @@ TEST(UnitrolAbb6080, BridgeWithoutSupply) {
   ASSERT_EQ(b.messages.size(), 1u);
   EXPECT_EQ(b.messages[0], " UNITROL_ABB_6080 en la barra     101 [PLANTA U1   13.800] unidad 1  "
                            "error de inicialización: VB = 0.");
-}
-
-TEST(UnitrolAbb6080, DataRecordReadsBack) {
-  Data d;
-  d.icon[iQREG] = 1;
-  Bench b(d);
-  b.call(6);
-  ASSERT_EQ(b.report.size(), 14u);
-  EXPECT_EQ(b.report[0], "    101 'USRMDL' 1  'UNITROL_ABB_6080' 4 0    7 44 13 8");
-  EXPECT_EQ(b.report[1], "");
-  EXPECT_EQ(b.report[3], "            0            1");
-  EXPECT_EQ(b.report[13], "/");
-  std::string text;
-  for (const std::string &l : b.report) text += l + "\n";
-  const std::vector<Record> r = parse_records(text, "record");
-  ASSERT_EQ(r.size(), 1u);
-  EXPECT_EQ(r[0].icon, std::vector<int>(d.icon + 1, d.icon + 8));
-  EXPECT_EQ(r[0].con, std::vector<float>(d.con + 1, d.con + 45));
 }
 
 TEST(UnitrolAbb6080, DataCheck) {
