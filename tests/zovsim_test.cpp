@@ -294,11 +294,17 @@ TEST(Zovsim, ReadsEveryLineEndAlike) {
 }
 
 // An event the run does not reach is named on the progress channel; the run goes on to its end.
+// The last step starts at 0.04 s and takes the events due before its middle, 0.045 s.
 TEST(Zovsim, NamesTheEventsAfterTheEnd) {
-  const std::string c =
-      write_case("late.case", kNetwork + "event 0.02 vref 101 '1' 0.01\nevent 25 trip 101 '1'\n");
+  const std::string c = write_case("late.case", kNetwork + "event 0.044 vref 101 '1' 0.01\n"
+                                                           "event 0.046 vref 101 '1' 0.01\n"
+                                                           "event 25 trip 101 '1'\n");
   const Result r = zovsim("run " + c + " --end 0.05");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, c + ":4: event 'trip' at 25 s comes after the end of the run (0.05 s); not "
+  EXPECT_EQ(r.err, c +
+                       ":4: event 'vref' at 0.046 s comes after the end of the run (0.05 s); not "
+                       "applied\n" +
+                       c +
+                       ":5: event 'trip' at 25 s comes after the end of the run (0.05 s); not "
                        "applied\n");
 }
