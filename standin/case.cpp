@@ -2,6 +2,7 @@
 // models write themselves ("USRMDL" and "USRMSC" records, free format, each ended by "/").
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -252,12 +253,25 @@ std::vector<Record> parse_records(const std::string &text, const std::string &fi
 
 namespace {
 
-std::string read_file(const std::string &path) {
+// A file's text with its line ends as "\n": a file written with CR LF or CR alone reads as one
+// written with LF.
+enum class FileRead { Done, NotOpened, Folder, NotRead };
+FileRead read_text(const std::string &path, std::string &text) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return FileRead::Folder;
   std::ifstream f(path, std::ios::binary);
-  if (!f) throw InputError(path, 0, "cannot open the file");
+  if (!f) return FileRead::NotOpened;
   std::ostringstream ss;
   ss << f.rdbuf();
-  return ss.str();
+  if (f.bad()) return FileRead::NotRead;
+  const std::string raw = ss.str();
+  text.clear();
+  text.reserve(raw.size());
+  for (size_t i = 0; i < raw.size(); ++i) {
+    text += raw[i] == '\r' ? '\n' : raw[i];
+    if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
+  }
+  return FileRead::Done;
 }
 
 std::string dir_of(const std::string &path) {
@@ -331,7 +345,17 @@ void check_machine(const Machine &m, bool has_q, bool has_vinf, const std::strin
 Case load_case(const std::string &path) {
   Case c;
   c.path = path;
-  const std::string text = read_file(path);
+  std::string text;
+  switch (read_text(path, text)) {
+  case FileRead::Done:
+    break;
+  case FileRead::NotOpened:
+    throw InputError(path, 0, "cannot open the file");
+  case FileRead::Folder:
+    throw InputError(path, 0, "cannot read the file: it is a folder");
+  case FileRead::NotRead:
+    throw InputError(path, 0, "cannot read the file");
+  }
   std::istringstream in(text);
   std::string line;
   int ln = 0;
@@ -346,12 +370,14 @@ Case load_case(const std::string &path) {
     auto need = [&](size_t n) {
       if (w.size() < n) throw InputError(path, ln, "too few values for '" + key + "'");
     };
-    if (key == "sbase") {
-      need(2);
-      c.sbase = num(w[1], path, ln);
-    } else if (key == "freq") {
-      need(2);
-      c.freq = num(w[1], path, ln);
+    if (key == "sbase" || key == "freq") {
+      if (w.size() != 2) throw InputError(path, ln, "'" + key + "' takes one value");
+      const float v = num(w[1], path, ln);
+      if (!(v > 0)) throw InputError(path, ln, key + " must be positive");
+      // The base angular frequency W0 = 2 pi freq is single precision too.
+      if (key == "freq" && !std::isfinite(static_cast<float>(2.0 * 3.14159265358979 * v)))
+        throw InputError(path, ln, "freq gives no finite base angular frequency");
+      (key == "sbase" ? c.sbase : c.freq) = v;
     } else if (key == "bus") {
       need(4);
       Bus b;
@@ -376,11 +402,13 @@ Case load_case(const std::string &path) {
     } else if (key == "machine") {
       need(3);
       Machine m;
+      m.line = ln;
       m.bus = inum(w[1], path, ln);
       m.id = unquote(w[2], path, ln);
       if (m.id.empty() || m.id.size() > 2)
         throw InputError(path, ln, "machine identifier of 1 or 2 characters expected");
       bool has_q = false, has_vinf = false;
+      std::string dynamic_item; // the first item of the dynamic data on the line
       for (size_t i = 3; i < w.size(); ++i) {
         const std::string &k = w[i];
         if (k == "dynamic") {
@@ -393,6 +421,9 @@ Case load_case(const std::string &path) {
           continue;
         }
         const float v = num(w[++i], path, ln);
+        if (dynamic_item.empty() && (k == "H" || k == "D" || k == "Xd" || k == "Xq" || k == "Xdp" ||
+                                     k == "Tdop" || k == "Xe" || k == "vinf"))
+          dynamic_item = k;
         if (k == "mbase")
           m.mbase = v;
         else if (k == "p")
@@ -429,8 +460,9 @@ Case load_case(const std::string &path) {
       if (!(m.mbase > 0)) throw InputError(path, ln, "mbase must be positive");
       if (m.dynamic)
         check_machine(m, has_q, has_vinf, path, ln);
-      else if (has_vinf)
-        throw InputError(path, ln, "'vinf' needs 'dynamic'");
+      else if (!dynamic_item.empty())
+        throw InputError(
+            path, ln, "'" + dynamic_item + "' is dynamic data: the line needs the word 'dynamic'");
       c.machines.push_back(m);
     } else if (key == "records") {
       // Dynamic data records up to a line "end".
@@ -453,10 +485,16 @@ Case load_case(const std::string &path) {
       need(2);
       const std::string file = dir_of(path) + unquote(w[1], path, ln);
       std::string dyr_text;
-      try {
-        dyr_text = read_file(file);
-      } catch (const InputError &) {
+      switch (read_text(file, dyr_text)) {
+      case FileRead::Done:
+        break;
+      case FileRead::NotOpened:
         throw InputError(path, ln, "cannot open the dynamic data file " + file);
+      case FileRead::Folder:
+        throw InputError(path, ln,
+                         "cannot read the dynamic data file " + file + ": it is a folder");
+      case FileRead::NotRead:
+        throw InputError(path, ln, "cannot read the dynamic data file " + file);
       }
       for (Record &r : parse_records(utf8_to_cp1252(dyr_text), file))
         c.records.push_back(std::move(r));
@@ -533,13 +571,27 @@ Case load_case(const std::string &path) {
       throw InputError(path, ln, "unknown line '" + key + "'");
     }
   }
-  // Every machine on a bus of the case.
+  // Every machine on a bus of the case, its power finite on its own base and the system base, and
+  // one with dynamic data started where the case puts it (sbase may come after the machine).
   for (const Machine &m : c.machines) {
     bool found = false;
     for (const Bus &b : c.buses) found = found || b.number == m.bus;
     if (!found)
-      throw InputError(
-          path, 0, "machine '" + m.id + "' at bus " + std::to_string(m.bus) + " has no bus line");
+      throw InputError(path, m.line,
+                       "machine '" + m.id + "' at bus " + std::to_string(m.bus) +
+                           " has no bus line");
+    for (float base : {m.mbase, c.sbase})
+      if (!std::isfinite(m.p / base) || !std::isfinite(m.q / base))
+        throw InputError(path, m.line,
+                         "p and q must be finite on the machine base (mbase) and the system base "
+                         "(sbase)");
+    // With vinf, q = (v^2 - v vinf cos(phi))/Xe: a small Xe makes the start's values huge, and
+    // a subnormal one makes them infinite or loses the operating point in them.
+    if (m.dynamic && !start_holds(m, c.sbase))
+      throw InputError(path, m.line,
+                       std::string("the machine's start is not finite in single precision or "
+                                   "does not solve back to its v, p and q") +
+                           (m.vinf > 0 ? " (with vinf, an Xe this small makes q too large)" : ""));
   }
   // Every event on a machine of the case; the network events on one with dynamic data.
   for (const Event &e : c.events) {

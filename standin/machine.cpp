@@ -155,4 +155,25 @@ void OneAxis::advance(double dt, double w0) {
   axis = (1.0 / magnitude(turned)) * turned;
 }
 
+bool start_holds(const Machine &m, double sbase) {
+  const OperatingPoint op = operating_point(m);
+  OneAxis machine(m);
+  machine.settle(op);
+  const double xe = m.Xe;
+  const Terminal t = machine.solve({false, op.v - times_j(xe * op.i), xe});
+  // What the run hands the models in single precision: the field and terminal quantities on the
+  // machine base, the power and the Norton source on the system base.
+  const double k = m.mbase / sbase;
+  for (double v : {machine.eqp, t.ifd, t.p, t.q, t.v.re, t.v.im, t.i.re, t.i.im, k * t.p, k * t.q,
+                   k / m.Xdp * magnitude(t.e)})
+    if (!(std::fabs(v) <= 3.4e38)) return false;
+  // The terminal voltage and power it solves to, against the operating point's. In double
+  // precision they agree to rounding; they part only where the start's values are so large that
+  // the case's operating point is lost in them.
+  const double s = 1.0 + magnitude(op.v) * magnitude(op.i);
+  const Cx so = op.v * conj(op.i);
+  return magnitude(t.v - op.v) <= 1e-6 * magnitude(op.v) && std::fabs(t.p - so.re) <= 1e-6 * s &&
+         std::fabs(t.q - so.im) <= 1e-6 * s;
+}
+
 } // namespace zov::sim

@@ -71,4 +71,9 @@ struct OneAxis {
   void advance(double dt, double w0);
 };
 
+// Whether a machine with dynamic data starts where its case puts it: its start, computed as the
+// run computes it, is finite in single precision (on the machine base and on the system base
+// `sbase`) and solves back to its terminal voltage and power.
+bool start_holds(const Machine &m, double sbase);
+
 } // namespace zov::sim

@@ -54,6 +54,7 @@ struct Machine {
   bool dynamic = false;
   float H = 3, D = 0, Xd = 1, Xq = 0.6f, Xdp = 0.3f, Tdop = 5, Xe = 0.1f;
   float vinf = -1; // infinite-bus voltage; < 0: take it from the operating point
+  int line = 0;    // its line in the case file
 };
 
 // One model's dynamic data as the models write it in their data records.

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -47,14 +48,16 @@ void put(FILE *f, const std::string &line, bool utf8) {
   std::fwrite(s.data(), 1, s.size(), f);
 }
 
-// A command line the program cannot take: the usage is shown.
+// A command line the program cannot take, or one asking for the usage: the usage is shown.
 struct UsageError {
   std::string what;
+  bool asked = false; // --help: the usage on standard output, exit 0
 };
 
-// The values of the options, once the command line is read: a bad one is refused as bad input.
+// The values of the options, once the command line is read: a bad one is refused as bad input,
+// an empty one too.
 struct Values {
-  std::string dt, end, every;
+  std::optional<std::string> dt, end, every;
 };
 
 float real_option(const std::string &text, const char *option) {
@@ -82,21 +85,27 @@ std::string fmt(float v) {
 // before that, the rounded steps drift from DELT. A run is refused when TIME, stepped exactly as
 // the run steps it, stops short of the end time or takes a step that is not DELT to within half
 // a step: then TIME no longer counts the steps. A mid-term run's changes of time step (`delt`
-// events) are taken where the run takes them.
-void check_time_reaches(float dt, float end, const std::vector<Event> &steps = {}) {
+// events) are taken where the run takes them, and a step of one that TIME cannot take is refused
+// with the event's line. Returns, for each event, whether the run reaches it: an event is due in
+// the step whose start plus half its step passes the event's time.
+std::vector<bool> check_time_reaches(float dt, float end, const std::string &file = std::string(),
+                                     const std::vector<Event> &events = {}) {
   float t = 0.0f;
-  std::vector<bool> taken_step(steps.size(), false);
-  bool changed = false;
+  std::vector<bool> reached(events.size(), false);
+  const Event *changed = nullptr; // the last change of time step taken
   while (t + 0.5f * dt < end) {
-    for (size_t i = 0; i < steps.size(); ++i)
-      if (steps[i].kind == Event::TimeStep && !taken_step[i] && steps[i].time < t + 0.5f * dt) {
-        taken_step[i] = changed = true;
-        dt = steps[i].value;
+    for (size_t i = 0; i < events.size(); ++i)
+      if (events[i].kind == Event::TimeStep && !reached[i] && events[i].time < t + 0.5f * dt) {
+        reached[i] = true;
+        changed = &events[i];
+        dt = events[i].value;
       }
+    for (size_t i = 0; i < events.size(); ++i)
+      if (events[i].kind != Event::TimeStep && events[i].time < t + 0.5f * dt) reached[i] = true;
     const float next = t + dt;
     const float taken = next - t; // exact
     if (next == t || !(std::fabs(taken - dt) <= 0.5f * dt))
-      throw InputError("", 0,
+      throw InputError(changed ? file : std::string(), changed ? changed->line : 0,
                        "TIME is single precision: from " + fmt(t) + " s a step of " + fmt(dt) +
                            " s " +
                            (next == t ? std::string("leaves it unchanged")
@@ -105,6 +114,36 @@ void check_time_reaches(float dt, float end, const std::vector<Event> &steps = {
                            (changed ? "time step" : "--dt") + " or a shorter --end");
     t = next;
   }
+  return reached;
+}
+
+// The word of an event in the case file.
+const char *event_word(Event::Kind kind) {
+  switch (kind) {
+  case Event::OpenBreaker:
+    return "open";
+  case Event::Trip:
+    return "trip";
+  case Event::StepVref:
+    return "vref";
+  case Event::StepGref:
+    return "gref";
+  case Event::StepVinf:
+    return "vinf";
+  case Event::Fault:
+    return "fault";
+  case Event::StepEfd:
+    return "efd";
+  case Event::StepPmech:
+    return "pmech";
+  case Event::StepBusVoltage:
+    return "busv";
+  case Event::StepBusFrequency:
+    return "busf";
+  case Event::TimeStep:
+    return "delt";
+  }
+  return "";
 }
 
 Options parse_args(int argc, char **argv, Values &values) {
@@ -134,7 +173,7 @@ Options parse_args(int argc, char **argv, Values &values) {
     else if (a == "--midterm")
       o.midterm = true;
     else if (a == "-h" || a == "--help")
-      throw UsageError{""};
+      throw UsageError{"", true};
     else if (!a.empty() && a[0] == '-')
       throw UsageError{"unknown option " + a};
     else
@@ -147,9 +186,9 @@ Options parse_args(int argc, char **argv, Values &values) {
 }
 
 void take_values(Options &o, const Values &values) {
-  if (!values.dt.empty()) o.dt = real_option(values.dt, "--dt");
-  if (!values.end.empty()) o.end = real_option(values.end, "--end");
-  if (!values.every.empty()) o.every = integer_option(values.every, "--every");
+  if (values.dt) o.dt = real_option(*values.dt, "--dt");
+  if (values.end) o.end = real_option(*values.end, "--end");
+  if (values.every) o.every = integer_option(*values.every, "--every");
   if (!(o.dt > 0 && o.dt <= 1)) throw InputError("", 0, "--dt must lie in (0, 1] s");
   // The models' idle timers hold 9999 s, so a run stays below that time.
   if (!(o.end >= 0 && o.end < 9999)) throw InputError("", 0, "--end must lie in [0, 9999) s");
@@ -176,7 +215,6 @@ int run_command(const Options &o) {
 
   Case c = load_case(o.target);
   if (o.midterm) c.midterm = true;
-  if (o.command == "run" && c.midterm) check_time_reaches(o.dt, o.end, c.events);
   // A change of time step belongs to a mid-term run; an ordinary run keeps its --dt.
   if (o.command == "run" && !c.midterm)
     for (const Event &ev : c.events)
@@ -184,6 +222,8 @@ int run_command(const Options &o) {
         throw InputError(c.path, ev.line,
                          "event 'delt' changes the time step of a mid-term run only (add the "
                          "line 'midterm' or --midterm)");
+  const std::vector<bool> reached =
+      o.command == "run" ? check_time_reaches(o.dt, o.end, c.path, c.events) : std::vector<bool>();
   Engine e;
   e.report = [&](const std::string &l) { put(stdout, l, o.utf8); };
   e.progress = [&](const std::string &l) { put(stderr, l, o.utf8); };
@@ -199,6 +239,13 @@ int run_command(const Options &o) {
   if (o.command != "run") throw InputError("", 0, "unknown command " + o.command);
 
   attach_network(e);
+  for (size_t i = 0; i < c.events.size(); ++i)
+    if (!reached[i])
+      std::fprintf(stderr,
+                   "%s:%d: event '%s' at %s s comes after the end of the run (%s s); not "
+                   "applied\n",
+                   c.path.c_str(), c.events[i].line, event_word(c.events[i].kind),
+                   fmt(c.events[i].time).c_str(), fmt(o.end).c_str());
   std::unique_ptr<std::ofstream> csv;
   if (!o.out.empty()) {
     csv = std::make_unique<std::ofstream>(o.out, std::ios::binary);
@@ -238,6 +285,10 @@ int zovsim_main(int argc, char **argv) {
   try {
     o = parse_args(argc, argv, values);
   } catch (const UsageError &e) {
+    if (e.asked) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
     if (!e.what.empty()) std::fprintf(stderr, "zovsim: %s\n", e.what.c_str());
     std::fputs(kUsage, stderr);
     return 2;

@@ -326,7 +326,8 @@ TEST(Machines, BadMachinesAndEventsNameTheLine) {
       {"machine 101 '2' p 10 dynamic Xdp 1.2", 3, "Xd must not be below Xdp"},
       {"machine 101 '2' p 10 q 3 dynamic vinf 1", 3, "give q or vinf, not both (vinf sets q)"},
       {"machine 101 '2' p 1500 dynamic vinf 1", 3, "vinf, v and Xe cannot carry the machine's p"},
-      {"machine 101 '2' p 10 vinf 1", 3, "'vinf' needs 'dynamic'"},
+      {"machine 101 '2' p 10 vinf 1", 3,
+       "'vinf' is dynamic data: the line needs the word 'dynamic'"},
   };
   const std::string path = testing::TempDir() + "bad.case";
   for (const Row &r : rows) {

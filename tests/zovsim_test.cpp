@@ -54,6 +54,8 @@ TEST(Zovsim, BadInputNamesFileAndLineAndExitsNonZero) {
   } rows[] = {
       {"describe NO_SUCH_MODEL", "zovsim: unknown model NO_SUCH_MODEL\n"},
       {"docu /nonexistent/none.case", "zovsim: /nonexistent/none.case: cannot open the file\n"},
+      {"docu " + testing::TempDir(),
+       "zovsim: " + testing::TempDir() + ": cannot read the file: it is a folder\n"},
       {"run " +
            write_case("unknown.case", kNetwork + "records\n101 'USRMDL' 1 'NO_SUCH' 4 0 0 0 0 0 /\n"
                                                  "end\n"),
@@ -77,6 +79,13 @@ TEST(Zovsim, BadInputNamesFileAndLineAndExitsNonZero) {
   const Result usage = zovsim("frobnicate");
   EXPECT_EQ(usage.status, 2);
   EXPECT_NE(usage.err.find("usage: zovsim"), std::string::npos);
+  // The usage asked for: on standard output, exit 0.
+  for (const char *help : {"--help", "-h"}) {
+    const Result asked = zovsim(help);
+    EXPECT_EQ(asked.status, 0) << help;
+    EXPECT_EQ(asked.out.rfind("usage: zovsim", 0), 0u) << help;
+    EXPECT_TRUE(asked.err.empty()) << help;
+  }
 }
 
 namespace {
@@ -155,8 +164,8 @@ TEST(Zovsim, RefusesEveryRecordNumberAndOptionTheModelsCannotTake) {
        "the run cannot reach 9998 s; take a longer --dt or a shorter --end\n"},
       {"TIME frozen after a change of step", "run CASE --dt 0.5 --end 2200",
        kNetwork + "midterm\nevent 2100 delt 1e-4\n",
-       "zovsim: TIME is single precision: from 2100 s a step of 1e-04 s leaves it unchanged, so "
-       "the run cannot reach 2200 s; take a longer time step or a shorter --end\n"},
+       ":4: TIME is single precision: from 2100 s a step of 1e-04 s leaves it unchanged, so the "
+       "run cannot reach 2200 s; take a longer time step or a shorter --end\n"},
       {"delt in an ordinary run", "run CASE", kNetwork + "event 1 delt 0.005\n",
        ":3: event 'delt' changes the time step of a mid-term run only (add the line 'midterm' or "
        "--midterm)\n"},
@@ -166,6 +175,33 @@ TEST(Zovsim, RefusesEveryRecordNumberAndOptionTheModelsCannotTake) {
        "zovsim: 'nan' is not a finite number (--end)\n"},
       {"--every", "run CASE --every 99999999999", kNetwork,
        "zovsim: '99999999999' is out of the integer range (--every)\n"},
+      // The network lines: dynamic data without the word, bases and frequency, a start the
+      // machine cannot take, a machine without its bus; a dyr that is no file; empty options.
+      {"dynamic data without 'dynamic'", "run CASE",
+       "bus 101 'PLANTA U1' 13.8\nmachine 101 '1' mbase 120 p 90 H 3 D 0 Xd 1\n",
+       ":2: 'H' is dynamic data: the line needs the word 'dynamic'\n"},
+      {"sbase 0", "run CASE", kNetwork + "sbase 0\n", ":3: sbase must be positive\n"},
+      {"sbase -1", "run CASE", kNetwork + "sbase -1\n", ":3: sbase must be positive\n"},
+      {"sbase subnormal", "run CASE", kNetwork + "sbase 1e-45\n",
+       ":2: p and q must be finite on the machine base (mbase) and the system base (sbase)\n"},
+      {"freq 0", "run CASE", kNetwork + "freq 0\n", ":3: freq must be positive\n"},
+      {"freq 1e38", "run CASE", kNetwork + "freq 1e38\n",
+       ":3: freq gives no finite base angular frequency\n"},
+      {"a value after sbase", "run CASE", kNetwork + "sbase 100 50\n",
+       ":3: 'sbase' takes one value\n"},
+      {"dyr naming a folder", "run CASE", kNetwork + "dyr '.'\n",
+       ":3: cannot read the dynamic data file " + testing::TempDir() + ".: it is a folder\n"},
+      {"subnormal Xe", "run CASE",
+       "bus 101 'PLANTA U1' 13.8\nmachine 101 '1' mbase 120 p 90 v 1.02 dynamic Xe 1e-45 vinf 1\n",
+       ":2: the machine's start is not finite in single precision or does not solve back to its "
+       "v, p and q (with vinf, an Xe this small makes q too large)\n"},
+      {"machine without its bus", "run CASE",
+       "bus 102 'PLANTA U2' 13.8\nmachine 101 '1' mbase 120 p 90 q 20\n",
+       ":2: machine '1' at bus 101 has no bus line\n"},
+      {"--dt ''", "run CASE --dt ''", kNetwork, "zovsim: expected a number (--dt), found ''\n"},
+      {"--end ''", "run CASE --end ''", kNetwork, "zovsim: expected a number (--end), found ''\n"},
+      {"--every ''", "run CASE --every ''", kNetwork,
+       "zovsim: expected an integer (--every), found ''\n"},
   };
   for (const Row &r : rows) {
     std::string args = r.args;
@@ -227,4 +263,48 @@ TEST(Zovsim, DescribesNoOutputEntry) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("PSS2B_GME"), std::string::npos) << r.err;
   EXPECT_TRUE(r.out.empty());
+}
+
+// Line ends CR LF and CR alone read as LF, in the case, its records and a dyr file: the same run,
+// the same line named in a refusal.
+TEST(Zovsim, ReadsEveryLineEndAlike) {
+  auto with = [](std::string t, const std::string &end) {
+    for (size_t at = t.find('\n'); at != std::string::npos; at = t.find('\n', at + end.size()))
+      t.replace(at, 1, end);
+    return t;
+  };
+  const std::string text = records(kPssHead + kPss) + "event 0.02 vref 101 '1' 0.01\n";
+  const std::string bad_dyr = kPssHead + kPss + kPssHead + "1 2 3 /\n"; // line 5 short
+  std::string csv_lf;
+  for (const auto &[tag, end] :
+       {std::pair<std::string, std::string>{"lf", "\n"}, {"crlf", "\r\n"}, {"cr", "\r"}}) {
+    const std::string csv = temp(tag + ".csv");
+    const Result r =
+        zovsim("run " + write_case(tag + ".case", with(text, end)) + " --end 0.05 --out " + csv);
+    EXPECT_EQ(r.status, 0) << tag << "\n" << r.err;
+    if (tag == "lf") csv_lf = slurp(csv);
+    EXPECT_EQ(slurp(csv), csv_lf) << tag;
+    const std::string dyr = write_case(tag + ".dyr", with(bad_dyr, end));
+    const std::string dyr_case = kNetwork + "dyr '" + dyr.substr(dyr.rfind('/') + 1) + "'\n";
+    const Result bad = zovsim("dyda " + write_case(tag + "_dyr.case", with(dyr_case, end)));
+    EXPECT_EQ(bad.status, 1) << tag;
+    EXPECT_EQ(bad.err, "zovsim: " + dyr + ":5: expected a number (CON value), found '/'\n") << tag;
+  }
+  EXPECT_NE(csv_lf.find("REIVAX_PSS2B@101_1.S0"), std::string::npos);
+}
+
+// An event the run does not reach is named on the progress channel; the run goes on to its end.
+// The last step starts at 0.04 s and takes the events due before its middle, 0.045 s.
+TEST(Zovsim, NamesTheEventsAfterTheEnd) {
+  const std::string c = write_case("late.case", kNetwork + "event 0.044 vref 101 '1' 0.01\n"
+                                                           "event 0.046 vref 101 '1' 0.01\n"
+                                                           "event 25 trip 101 '1'\n");
+  const Result r = zovsim("run " + c + " --end 0.05");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, c +
+                       ":4: event 'vref' at 0.046 s comes after the end of the run (0.05 s); not "
+                       "applied\n" +
+                       c +
+                       ":5: event 'trip' at 25 s comes after the end of the run (0.05 s); not "
+                       "applied\n");
 }
