@@ -123,22 +123,22 @@ TEST(Zovsim, RefusesEveryRecordNumberAndOptionTheModelsCannotTake) {
        ":4: the record gives 5 ICONs, 10 CONs, 3 STATEs, 4 VARs; CH_RODUZ_U34 with 2 units has "
        "9 ICONs, 14 CONs, 4 STATEs, 5 VARs\n"},
       // Names that are no model of the library: an output entry, what the library links against
-      // (the C runtime, the engine's own routines).
+      // (the C runtime, the engine's run variables).
       {"output entry", "run CASE", records("101 'USRMDL' 1 'TSS2A' 3 0 0 31 13 10\n" + kPss),
        ":4: TSS2A is not a model: it is the output entry of PSS2B_GME\n"},
       {"abort", "run CASE", records("101 'USRMDL' 1 'abort' 3 0 0 31 13 10\n" + kPss),
        ":4: model abort is not in "},
       {"puts", "check CASE", records("101 'USRMDL' 1 'puts' 3 0 0 31 13 10\n" + kPss),
        ":4: model puts is not in "},
-      {"engine routine", "run CASE", records("101 'USRMDL' 1 'WRLINE' 3 0 0 31 13 10\n" + kPss),
-       ":4: model WRLINE is not in "},
+      {"engine variable", "run CASE", records("101 'USRMDL' 1 'MODE' 3 0 0 31 13 10\n" + kPss),
+       ":4: model MODE is not in "},
       // Counts compared before the values: a record of 31 values counting 30 or 32.
       {"counts 30 for 31 values", "dyda CASE",
        records("101 'USRMDL' 1 'REIVAX_PSS2B' 3 0 0 30 13 10\n" + kPss),
        ":4: the record gives 0 ICONs, 30 CONs, 13 STATEs, 10 VARs; REIVAX_PSS2B has 0 ICONs, "
        "31 CONs, 13 STATEs, 10 VARs\n"},
       {"counts 32 for 31 values", "dyda CASE",
-       records(kPssHead.substr(0, 36) + "32 13 10\n" + kPss),
+       records("101 'USRMDL' 1 'REIVAX_PSS2B' 3 0 0 32 13 10\n" + kPss),
        ":4: the record gives 0 ICONs, 32 CONs, 13 STATEs, 10 VARs; REIVAX_PSS2B has "},
       // A value missing or one too many: where the record runs out or overflows.
       {"value missing", "dyda CASE",
