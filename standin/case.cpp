@@ -113,13 +113,13 @@ public:
     ++p_;
     return t.text;
   }
-  // Whether the token `ahead` places on is of a kind.
+  // Whether the token `ahead` places further on is of a kind.
   bool next_is(size_t ahead, Token::Kind kind) const {
     return p_ + ahead < t_.size() && t_[p_ + ahead].kind == kind;
   }
   // The values up to the record's "/" (which it takes): numbers (or words that may spell one),
-  // each with its line. `what` is what they stand for, after the first `reals_from` of them
-  // checked as reals at once; the others are read by the caller once it knows they are integers.
+  // each with its line. From the `reals_from`-th on they are checked as reals at once (`what`
+  // they stand for); the caller reads the first ones as integers once their counts are known.
   std::vector<Token> values_to_slash(int reals_from, const char *what, int record_line) {
     std::vector<Token> out;
     while (peek().kind != Token::Slash) {
