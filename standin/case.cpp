@@ -21,7 +21,7 @@ struct Token {
 // Splits record text into numbers, quoted texts, words and "/"; "#" starts a comment up to the
 // end of the line. The machine identifier that follows 'USRMDL' is written unquoted in two
 // columns, so it is read by position.
-std::vector<Token> tokenize(const std::string &text, int first_line) {
+std::vector<Token> tokenize(const std::string &text, const std::string &file, int first_line) {
   std::vector<Token> out;
   int line = first_line;
   size_t i = 0;
@@ -43,7 +43,7 @@ std::vector<Token> tokenize(const std::string &text, int first_line) {
       const size_t e = text.find(ch, i + 1);
       const size_t nl = text.find('\n', i + 1);
       if (e == std::string::npos || (nl != std::string::npos && nl < e))
-        throw InputError("", line, "unterminated quoted text");
+        throw InputError(file, line, "unterminated quoted text");
       out.push_back({Token::Quoted, text.substr(i + 1, e - i - 1), line});
       i = e + 1;
       if (out.back().text == "USRMDL") {
@@ -114,12 +114,33 @@ public:
     ++p_;
     return t.text;
   }
-  void slash() {
-    const Token &t = peek();
-    if (t.kind != Token::Slash)
-      fail("expected \"/\" at the end of the record, found '" + t.text + "'");
-    ++p_;
+  // Whether the token `ahead` places further on is of a kind.
+  bool next_is(size_t ahead, Token::Kind kind) const {
+    return p_ + ahead < t_.size() && t_[p_ + ahead].kind == kind;
   }
+  // The values up to the record's "/" (which it takes): numbers (or words that may spell one),
+  // each with its line. From the `reals_from`-th on they are checked as reals at once (`what`
+  // they stand for); the caller reads the first ones as integers once their counts are known.
+  std::vector<Token> values_to_slash(int reals_from, const char *what, int record_line) {
+    std::vector<Token> out;
+    while (peek().kind != Token::Slash) {
+      const Token &t = peek();
+      if (t.kind == Token::Quoted && (t.text == "USRMDL" || t.text == "USRMSC"))
+        fail("expected \"/\" at the end of the record of line " + std::to_string(record_line) +
+             ", found the next record");
+      if (static_cast<int>(out.size()) >= reals_from) {
+        real(what);
+      } else {
+        if (t.kind == Token::Quoted) fail("expected a number, found '" + t.text + "'");
+        ++p_;
+      }
+      out.push_back(t);
+    }
+    ++p_;
+    return out;
+  }
+  // The line of the token last taken.
+  int last_line() const { return p_ > 0 ? t_[p_ - 1].line : line(); }
 
 private:
   std::vector<Token> t_;
@@ -129,6 +150,23 @@ private:
 
 void check_count(Reader &rd, int value, const char *what) {
   if (value < 0 || value > 100000) rd.fail(std::string("bad count ") + what);
+}
+
+std::string plural(size_t n, const char *one, const char *many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// A record that holds more or fewer values than its counts: found where the record overflows (the
+// first value too many) or runs out (its last value), kept until the counts are known to be the
+// model's, which the engine compares first.
+// `before` is the line of what precedes the values.
+void count_fault(Record &r, const std::vector<Token> &values, int before, size_t expected,
+                 const char *one, const char *many, const std::string &counts) {
+  if (values.size() == expected) return;
+  r.fault_line = values.size() > expected ? values[expected].line
+                 : values.empty()         ? before
+                                          : values.back().line;
+  r.fault = "the record holds " + plural(values.size(), one, many) + " for its " + counts;
 }
 
 } // namespace
@@ -182,13 +220,7 @@ std::string number_message(NumberFault f, bool integer, const std::string &text,
 
 std::vector<Record> parse_records(const std::string &text, const std::string &file,
                                   int first_line) {
-  std::vector<Token> toks;
-  try {
-    toks = tokenize(text, first_line);
-  } catch (const InputError &e) {
-    throw InputError(file, 0, e.what());
-  }
-  Reader rd(std::move(toks), file);
+  Reader rd(tokenize(text, file, first_line), file);
   std::vector<Record> out;
   while (!rd.done()) {
     Record r;
@@ -196,55 +228,84 @@ std::vector<Record> parse_records(const std::string &text, const std::string &fi
     r.line = rd.line();
     const int first = rd.integer("bus or instance number");
     const std::string key = rd.quoted("USRMDL or USRMSC");
-    if (key == "USRMDL") {
+    if (key != "USRMDL" && key != "USRMSC") rd.fail("unknown record keyword '" + key + "'");
+    r.plant = key == "USRMSC";
+    if (r.plant) {
+      r.instance = first;
+    } else {
       r.bus = first;
       r.id = rd.quoted("machine identifier");
-      r.model = rd.quoted("model name");
-      r.type = rd.integer("model type");
-      rd.integer("0");
-      r.ni = rd.integer("ICON count");
-      r.nc = rd.integer("CON count");
-      r.ns = rd.integer("STATE count");
-      r.nv = rd.integer("VAR count");
-      check_count(rd, r.ni, "of ICONs");
-      check_count(rd, r.nc, "of CONs");
-      check_count(rd, r.ns, "of STATEs");
-      check_count(rd, r.nv, "of VARs");
-      for (int i = 0; i < r.ni; ++i) r.icon.push_back(rd.integer("ICON value"));
-      for (int i = 0; i < r.nc; ++i) r.con.push_back(rd.real("CON value"));
-      rd.slash();
-    } else if (key == "USRMSC") {
-      r.plant = true;
-      r.instance = first;
-      r.model = rd.quoted("model name");
-      r.type = rd.integer("model type");
-      rd.integer("0");
-      r.ni = rd.integer("ICON count");
-      r.nc = rd.integer("CON count");
-      r.ns = rd.integer("STATE count");
-      r.nv = rd.integer("VAR count");
-      check_count(rd, r.ni, "of ICONs");
-      check_count(rd, r.nc, "of CONs");
-      check_count(rd, r.ns, "of STATEs");
-      check_count(rd, r.nv, "of VARs");
+    }
+    r.model = rd.quoted("model name");
+    r.type = rd.integer("model type");
+    rd.integer("0");
+    r.ni = rd.integer("ICON count");
+    r.nc = rd.integer("CON count");
+    r.ns = rd.integer("STATE count");
+    r.nv = rd.integer("VAR count");
+    check_count(rd, r.ni, "of ICONs");
+    check_count(rd, r.nc, "of CONs");
+    check_count(rd, r.ns, "of STATEs");
+    check_count(rd, r.nv, "of VARs");
+    if (!r.plant) {
+      // The ICONs, then the CONs: which is which the counts tell, once they are the model's.
+      const int before = rd.last_line();
+      const std::vector<Token> v = rd.values_to_slash(r.ni, "CON value", r.line);
+      const std::string cons = plural(static_cast<size_t>(r.nc), "CON", "CONs");
+      if (r.ni == 0)
+        count_fault(r, v, before, static_cast<size_t>(r.nc), "CON value", "CON values", cons);
+      else
+        count_fault(r, v, before, static_cast<size_t>(r.ni + r.nc), "value", "values",
+                    plural(static_cast<size_t>(r.ni), "ICON", "ICONs") + " and " + cons);
+      for (size_t i = 0; i < v.size() && r.fault.empty(); ++i) {
+        if (static_cast<int>(i) >= r.ni) {
+          float x = 0;
+          read_real(v[i].text, x);
+          r.con.push_back(x);
+          continue;
+        }
+        int x = 0;
+        const NumberFault f =
+            v[i].kind == Token::Number ? read_integer(v[i].text, x) : NumberFault::NotANumber;
+        if (f != NumberFault::None) {
+          r.fault = number_message(f, true, v[i].text, "ICON value");
+          r.fault_line = v[i].line;
+        }
+        r.icon.push_back(x);
+      }
+    } else {
+      // The number of units, a line per unit (its bus and quoted machine identifier, its gate and
+      // deflector offsets), then the CONs.
       const int n = rd.integer("number of units");
       if (n < 0 || n > 1000) rd.fail("bad number of units");
-      // The record form holds the number of units and four ICONs a unit; the engine compares
-      // the counts with the model's own when it loads the record.
-      r.icon.assign(static_cast<size_t>(4 * n + 1), 0);
-      r.chricn.assign(r.icon.size(), std::string());
-      r.icon[0] = n;
-      for (int u = 1; u <= n; ++u) {
-        const size_t p = static_cast<size_t>(4 * u - 3);
-        r.icon[p] = rd.integer("unit bus number");
-        r.chricn[p + 1] = rd.quoted("unit machine identifier");
-        r.icon[p + 2] = rd.integer("unit gate offset X");
-        r.icon[p + 3] = rd.integer("unit deflector offset Y");
+      r.icon.assign(1, n);
+      r.chricn.assign(1, std::string());
+      while (rd.next_is(0, Token::Number) && rd.next_is(1, Token::Quoted)) {
+        r.unit_lines.push_back(rd.line());
+        r.icon.push_back(rd.integer("unit bus number"));
+        r.chricn.push_back(std::string());
+        r.icon.push_back(0);
+        r.chricn.push_back(rd.quoted("unit machine identifier"));
+        r.icon.push_back(rd.integer("unit gate offset X"));
+        r.icon.push_back(rd.integer("unit deflector offset Y"));
+        r.chricn.resize(r.icon.size());
       }
-      for (int i = 0; i < r.nc; ++i) r.con.push_back(rd.real("CON value"));
-      rd.slash();
-    } else {
-      rd.fail("unknown record keyword '" + key + "'");
+      const size_t units = r.unit_lines.size();
+      if (units != static_cast<size_t>(n))
+        throw InputError(file,
+                         units > static_cast<size_t>(n) ? r.unit_lines[static_cast<size_t>(n)]
+                                                        : rd.last_line(),
+                         "the record holds " + plural(units, "unit line", "unit lines") +
+                             " for its " + plural(static_cast<size_t>(n), "unit", "units"));
+      const int before = rd.last_line();
+      const std::vector<Token> v = rd.values_to_slash(0, "CON value", r.line);
+      count_fault(r, v, before, static_cast<size_t>(r.nc), "CON value", "CON values",
+                  plural(static_cast<size_t>(r.nc), "CON", "CONs"));
+      for (size_t i = 0; i < v.size() && r.fault.empty(); ++i) {
+        float x = 0;
+        read_real(v[i].text, x);
+        r.con.push_back(x);
+      }
     }
     out.push_back(std::move(r));
   }
@@ -342,6 +403,19 @@ void check_machine(const Machine &m, bool has_q, bool has_vinf, const std::strin
 
 } // namespace
 
+int find_machine(const Case &c, int bus, const std::string &id) {
+  auto key = [](const std::string &t) {
+    const size_t b = t.find_first_not_of(' ');
+    const size_t e = t.find_last_not_of(std::string(" \0", 2));
+    return b == std::string::npos || e == std::string::npos || e < b ? std::string()
+                                                                     : t.substr(b, e - b + 1);
+  };
+  const std::string want = key(id);
+  for (size_t i = 0; i < c.machines.size(); ++i)
+    if (c.machines[i].bus == bus && key(c.machines[i].id) == want) return static_cast<int>(i) + 1;
+  return 0;
+}
+
 Case load_case(const std::string &path) {
   Case c;
   c.path = path;
@@ -381,6 +455,7 @@ Case load_case(const std::string &path) {
     } else if (key == "bus") {
       need(4);
       Bus b;
+      b.line = ln;
       b.number = inum(w[1], path, ln);
       b.name = unquote(w[2], path, ln);
       if (b.name.size() > 12) throw InputError(path, ln, "bus name longer than 12 characters");
@@ -571,6 +646,22 @@ Case load_case(const std::string &path) {
       throw InputError(path, ln, "unknown line '" + key + "'");
     }
   }
+  // One line a bus, one a machine.
+  for (size_t i = 0; i < c.buses.size(); ++i)
+    for (size_t k = 0; k < i; ++k)
+      if (c.buses[k].number == c.buses[i].number)
+        throw InputError(path, c.buses[i].line,
+                         "a second line for bus " + std::to_string(c.buses[i].number) +
+                             " (the first is line " + std::to_string(c.buses[k].line) + ")");
+  for (size_t i = 0; i < c.machines.size(); ++i) {
+    const Machine &m = c.machines[i];
+    const int first = find_machine(c, m.bus, m.id);
+    if (first != static_cast<int>(i) + 1)
+      throw InputError(path, m.line,
+                       "a second line for machine '" + m.id + "' at bus " + std::to_string(m.bus) +
+                           " (the first is line " +
+                           std::to_string(c.machines[static_cast<size_t>(first - 1)].line) + ")");
+  }
   // Every machine on a bus of the case, its power finite on its own base and the system base, and
   // one with dynamic data started where the case puts it (sbase may come after the machine).
   for (const Machine &m : c.machines) {
@@ -602,9 +693,8 @@ Case load_case(const std::string &path) {
       if (!found) throw InputError(path, e.line, "event on no bus: " + std::to_string(e.bus));
       continue;
     }
-    const Machine *m = nullptr;
-    for (const Machine &x : c.machines)
-      if (x.bus == e.bus && x.id == e.id) m = &x;
+    const int mc = find_machine(c, e.bus, e.id);
+    const Machine *m = mc > 0 ? &c.machines[static_cast<size_t>(mc - 1)] : nullptr;
     if (!m)
       throw InputError(path, e.line,
                        "event on no machine: '" + e.id + "' at bus " + std::to_string(e.bus));

@@ -113,9 +113,7 @@ Engine::~Engine() {
 Engine *current_engine() { return g_current; }
 
 int Engine::machine_index(int bus, const std::string &id) const {
-  for (size_t i = 0; i < case_.machines.size(); ++i)
-    if (case_.machines[i].bus == bus && case_.machines[i].id == id) return static_cast<int>(i) + 1;
-  return 0;
+  return find_machine(case_, bus, id);
 }
 
 int Engine::bus_index(int number) const {
@@ -203,6 +201,20 @@ std::string counts_text(int ni, int nc, int ns, int nv) {
 
 std::string where(const Record &r) { return r.file + ":" + std::to_string(r.line); }
 
+// A plant record's unit u (1-based): its line as read (the record's for one made by hand), and
+// how the messages name it.
+int unit_line(const Record &r, int u) {
+  return u <= static_cast<int>(r.unit_lines.size()) ? r.unit_lines[static_cast<size_t>(u - 1)]
+                                                    : r.line;
+}
+std::string unit_where(const Record &r, int u) {
+  return r.file + ":" + std::to_string(unit_line(r, u));
+}
+std::string unit_text(const Record &r, int u) {
+  return "unit " + std::to_string(u) + " of " + r.model + " (plant " + std::to_string(r.instance) +
+         ")";
+}
+
 } // namespace
 
 bool Engine::own_record(Routine routine, bool plant, int units, Record &out, std::string *why) {
@@ -237,11 +249,14 @@ bool Engine::own_record(Routine routine, bool plant, int units, Record &out, std
   g_current = was;
   try {
     std::vector<Record> recs = parse_records(text, "its own data record");
-    if (recs.size() == 1) {
+    if (recs.size() == 1 && recs[0].fault.empty()) {
       out = std::move(recs[0]);
       return true;
     }
-    if (why) *why = recs.empty() ? "it writes no data record" : "it writes more than one record";
+    if (why)
+      *why = recs.empty()      ? "it writes no data record"
+             : recs.size() > 1 ? "it writes more than one record"
+                               : "its data record does not read back: " + recs[0].fault;
   } catch (const InputError &err) {
     if (why) *why = std::string("its data record does not read back: ") + err.what();
   }
@@ -253,15 +268,15 @@ bool Engine::own_record(Routine routine, bool plant, int units, Record &out, std
 // it counts, and no machine has two models of one kind (no plant instance number two plants).
 void Engine::check_records(const Case &c, const std::vector<Routine> &routines) {
   std::map<std::pair<Routine, int>, std::optional<Record>> own;
-  std::map<std::pair<int, int>, const Record *> kinds; // (machine, type) -> its record
-  std::map<int, const Record *> plants;                // instance number -> its record
+  std::map<std::pair<int, int>, const Record *> kinds;   // (machine, type) -> its record
+  std::map<int, const Record *> plants;                  // instance number -> its record
+  std::map<int, std::pair<const Record *, int>> drivers; // machine -> the plant unit driving it
   for (size_t i = 0; i < c.records.size(); ++i) {
     const Record &r = c.records[i];
     auto fail = [&](const std::string &what) { throw InputError(r.file, r.line, what); };
     int mc = 0;
     if (!r.plant) {
-      for (size_t k = 0; k < c.machines.size() && mc == 0; ++k)
-        if (c.machines[k].bus == r.bus && c.machines[k].id == r.id) mc = static_cast<int>(k) + 1;
+      mc = find_machine(c, r.bus, r.id);
       if (mc == 0) fail("no machine '" + r.id + "' at bus " + std::to_string(r.bus));
     }
     const int units = r.plant ? (r.icon.empty() ? 0 : std::max(r.icon[0], 0)) : -1;
@@ -289,6 +304,9 @@ void Engine::check_records(const Case &c, const std::vector<Routine> &routines) 
              " has " + counts_text(o.ni, o.nc, o.ns, o.nv));
     }
 
+    // The values as read, now that the counts are the model's.
+    if (!r.fault.empty()) throw InputError(r.file, r.fault_line, r.fault);
+
     // Records made by hand, and the counts of a model that states none.
     if (r.ni < 0 || r.nc < 0 || r.ns < 0 || r.nv < 0) fail("negative counts");
     if (r.icon.size() != static_cast<size_t>(r.ni))
@@ -306,6 +324,20 @@ void Engine::check_records(const Case &c, const std::vector<Routine> &routines) 
       if (!fresh)
         fail("a second plant model with instance number " + std::to_string(r.instance) + ": " +
              r.model + ", beside " + at->second->model + " of " + where(*at->second));
+      // One plant a machine: each plant drives its units' PMECH.
+      for (int u = 1; 4 * u < static_cast<int>(r.icon.size()); ++u) {
+        const size_t p = static_cast<size_t>(4 * u - 3);
+        const int m = find_machine(c, r.icon[p], r.chricn[p + 1]);
+        if (m == 0) continue;
+        const auto [was, first] = drivers.emplace(m, std::make_pair(&r, u));
+        const Record &other = *was->second.first;
+        if (!first && &other != &r)
+          throw InputError(r.file, unit_line(r, u),
+                           unit_text(r, u) + " names machine '" + r.chricn[p + 1] + "' at bus " +
+                               std::to_string(r.icon[p]) + ", which " +
+                               unit_text(other, was->second.second) + " drives already (" +
+                               unit_where(other, was->second.second) + ")");
+      }
     } else {
       const auto [at, fresh] = kinds.emplace(std::make_pair(mc, r.type), &r);
       if (!fresh)
@@ -319,6 +351,9 @@ void Engine::check_records(const Case &c, const std::vector<Routine> &routines) 
 void Engine::load(const Case &c, const Library &lib, const Library *extra) {
   std::vector<Routine> routines;
   for (const Record &r : c.records) {
+    if (const OutputEntry *x = output_entry_named(r.model))
+      throw InputError(r.file, r.line,
+                       r.model + " is not a model: it is the output entry of " + x->model);
     Routine routine = lib.bind(r.model);
     if (!routine && extra) routine = extra->bind(r.model);
     if (!routine) throw InputError(r.file, r.line, "model " + r.model + " is not in " + lib.path());
@@ -326,10 +361,11 @@ void Engine::load(const Case &c, const Library &lib, const Library *extra) {
   }
   check_records(c, routines);
   layout(c, routines);
-  // PSS2B_GME's output entry of a mid-term run.
+  // The models' output entries of a mid-term run.
   entries_.assign(instances_.size(), nullptr);
   for (size_t i = 0; i < instances_.size(); ++i)
-    if (instances_[i].record->model == "PSS2B_GME") entries_[i] = lib.bind("TSS2A");
+    if (const OutputEntry *x = output_entry_of(instances_[i].record->model))
+      entries_[i] = lib.bind(x->entry);
 }
 
 void Engine::layout(const Case &c, const std::vector<Routine> &routines) {
@@ -724,6 +760,38 @@ void Engine::initialise() {
   call_all(4);
   call_all(1);
   if (network) network(*this, 1);
+}
+
+std::vector<std::string> Engine::unit_warnings() const {
+  std::vector<std::string> out;
+  for (const Instance &inst : instances_) {
+    const Record &r = *inst.record;
+    if (!r.plant) continue;
+    for (int u = 1; 4 * u < static_cast<int>(r.icon.size()); ++u) {
+      const size_t p = static_cast<size_t>(4 * u - 3);
+      const int bus = r.icon[p], x = r.icon[p + 2], y = r.icon[p + 3];
+      const std::string &id = r.chricn[p + 1];
+      const std::string machine = "machine '" + id + "' at bus " + std::to_string(bus);
+      const int mc = machine_index(bus, id);
+      const Instance *gov = nullptr;
+      for (const Instance &g : instances_)
+        if (!g.record->plant && g.mc == mc && g.record->type == 5) gov = &g;
+      std::string what;
+      if (mc == 0)
+        what = "names " + machine + ", which the case does not have";
+      else if (!gov)
+        what = "names " + machine + ", which has no governor";
+      else
+        for (const auto &[off, cell] : {std::make_pair(x, "gate"), std::make_pair(y, "deflector")})
+          if (what.empty() && (cell[0] == 'g' || off != -1) && (off < 0 || off >= gov->record->nv))
+            what = "names VAR " + std::to_string(off) + " of its governor " + gov->record->model +
+                   " as its " + cell + ", which has " + std::to_string(gov->record->nv) + " VARs";
+      if (!what.empty())
+        out.push_back(unit_where(r, u) + ": warning: " + unit_text(r, u) + " " + what +
+                      "; its PMECH stays as it starts");
+    }
+  }
+  return out;
 }
 
 Routine Engine::entry_of(const Instance &inst) const {

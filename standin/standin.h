@@ -37,6 +37,7 @@ struct Bus {
   float v = 0;     // pu
   float angle = 0; // degrees
   float f = 0;     // frequency deviation, pu
+  int line = 0;    // its line in the case file
 };
 
 // A machine of the case: its operating point and, optionally, its dynamic data.
@@ -71,6 +72,11 @@ struct Record {
   std::vector<std::string> chricn; // plant: per ICON position, the unit's machine identifier
   std::string file;
   int line = 0;
+  std::vector<int> unit_lines; // plant, as read: the line of each unit
+  // As read: values that disagree with the record's counts (or an ICON that is no integer), and
+  // where. The engine reports it once the counts are found to be the model's.
+  std::string fault;
+  int fault_line = 0;
 };
 
 // An event of a run, at a time.
@@ -120,11 +126,23 @@ std::string number_message(NumberFault f, bool integer, const std::string &text,
 
 // Reads a case file (network, dynamic data records, events).
 Case load_case(const std::string &path);
+// The machine of a case at a bus with an identifier, 1-based (0 when there is none). Blanks
+// around an identifier are not significant: the engine's fixed-width identifiers are padded.
+int find_machine(const Case &c, int bus, const std::string &id);
 // Reads dynamic data records (free format, each ended by "/") from a text.
 std::vector<Record> parse_records(const std::string &text, const std::string &file,
                                   int first_line = 1);
 
 using Routine = void(ZOV_CALLCONV *)(const int *, const int *);
+
+// A model's second entry point that the engine calls: an output entry, called without an
+// operation code (MODE as it is) after the model's output step in a mid-term run. It is not a
+// model: no record names it.
+struct OutputEntry {
+  const char *entry, *model;
+};
+const OutputEntry *output_entry_named(const std::string &entry); // null when none is
+const OutputEntry *output_entry_of(const std::string &model);    // null when it has none
 
 // The model library, loaded at run time; routines bound by their exported names.
 class Library {
@@ -133,7 +151,9 @@ public:
   ~Library();
   Library(const Library &) = delete;
   Library &operator=(const Library &) = delete;
-  Routine bind(const std::string &model) const; // null when the library does not export it
+  // A routine of the library's own export table (a model, or an output entry), by its name; null
+  // when the library itself does not export it.
+  Routine bind(const std::string &routine) const;
   const std::string &path() const { return path_; }
 
 private:
@@ -184,6 +204,10 @@ public:
   void step();
   // The output entry of an instance's model in a mid-term run (TSS2A of PSS2B_GME), or null.
   Routine entry_of(const Instance &inst) const;
+  // What the plant units of the case name that it does not hold: a machine, the machine's
+  // governor, a gate or deflector offset inside the governor's VARs. The plant leaves such a unit
+  // stopped, its PMECH as it starts; one warning a unit, naming its line.
+  std::vector<std::string> unit_warnings() const;
 
   // A model's own data record, as its routine writes it (MODE 6) for a slot with room for any
   // model (a plant with `units` units), read back: it states the model's form, type code and

@@ -200,8 +200,9 @@ int run_command(const Options &o) {
   const Library lib(o.lib.empty() ? default_library_path() : o.lib);
   if (o.command == "describe") {
     // An output entry has no operation code and no descriptions; it needs a loaded case.
-    if (o.target == "TSS2A")
-      throw InputError("", 0, "TSS2A is the output entry of PSS2B_GME: describe PSS2B_GME");
+    if (const OutputEntry *x = output_entry_named(o.target))
+      throw InputError("", 0,
+                       o.target + " is the output entry of " + x->model + ": describe " + x->model);
     const Routine r = lib.bind(o.target);
     if (!r) throw InputError("", 0, "unknown model " + o.target);
     std::vector<std::string> cons, icons;
@@ -230,6 +231,8 @@ int run_command(const Options &o) {
   e.confine = o.confine;
   e.load(c, lib);
   DELT = o.dt;
+  if (o.command == "check" || o.command == "run")
+    for (const std::string &w : e.unit_warnings()) put(stderr, w, o.utf8);
 
   if (o.command == "docu" || o.command == "dyda" || o.command == "check") {
     const int mode = o.command == "docu" ? 5 : o.command == "dyda" ? 6 : 7;

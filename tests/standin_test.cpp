@@ -171,21 +171,26 @@ TEST(StandIn, RecordIdentifierAfterOneOrTwoBlanks) {
 }
 
 TEST(StandIn, BadInputNamesFileAndLine) {
+  // Refused as read, or (values that the record's counts may misplace) kept with the record
+  // until the engine has compared its counts with the model's.
   struct Row {
     const char *text;
     const char *message;
   } rows[] = {
       {"101 'USRMDL' 1 'M' 4 0 1 1 0 0 1.5 2 /",
        "f:1: expected an integer (ICON value), found '1.5'"},
-      {"101 'USRMDL' 1 'M' 4 0 0 2 0 0\n1.0 /", "f:2: expected a number (CON value), found '/'"},
+      {"101 'USRMDL' 1 'M' 4 0 0 2 0 0\n1.0\n/",
+       "f:2: the record holds 1 CON value for its 2 CONs"},
       {"101 'USRMDL' 1 'M' 4 0 0 1 0 0 1.0", "f:1: record ends before its \"/\""},
       {"101 'XYZ' 1", "f:1: unknown record keyword 'XYZ'"},
       {"1 'USRMSC' 'P' 512 0 5 10 3 4 -1", "f:1: bad number of units"},
+      {"101 'USRMDL' 1 'M' 4 0 0 0 0 0 /\n101 'USRMDL' 1 'M\n", "f:2: unterminated quoted text"},
   };
   for (const Row &r : rows) {
     try {
-      parse_records(r.text, "f");
-      ADD_FAILURE() << r.text;
+      const std::vector<Record> recs = parse_records(r.text, "f");
+      ASSERT_FALSE(recs.empty()) << r.text;
+      EXPECT_EQ("f:" + std::to_string(recs[0].fault_line) + ": " + recs[0].fault, r.message);
     } catch (const InputError &e) {
       EXPECT_EQ(std::string(e.what()), r.message);
     }

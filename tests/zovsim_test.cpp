@@ -64,7 +64,7 @@ TEST(Zovsim, BadInputNamesFileAndLineAndExitsNonZero) {
            write_case("short.case", kNetwork + "records\n"
                                                "101 'USRMDL' 1 'REIVAX_PSS2B' 3 0 0 31 13 10\n"
                                                "1 2 3 /\nend\n"),
-       ":5: expected a number (CON value), found '/'\n"},
+       ":5: the record holds 3 CON values for its 31 CONs\n"},
       {"run " + write_case("event.case", kNetwork + "event 1.0 vref 101 '1'\n"),
        ":3: event 'vref' needs its step\n"},
       {"run " + write_case("line.case", kNetwork + "generator 1\n"),
@@ -131,6 +131,50 @@ TEST(Zovsim, RefusesEveryRecordNumberAndOptionTheModelsCannotTake) {
                "1 3 0.02 200 0.8 0.03\n1.2 0.1 1 0.5 /\n"),
        ":4: the record gives 5 ICONs, 10 CONs, 3 STATEs, 4 VARs; CH_RODUZ_U34 with 2 units has "
        "9 ICONs, 14 CONs, 4 STATEs, 5 VARs\n"},
+      // Names that are no model of the library: an output entry, what the library links against
+      // (the C runtime, the engine's run variables).
+      {"output entry", "run CASE", records("101 'USRMDL' 1 'TSS2A' 3 0 0 31 13 10\n" + kPss),
+       ":4: TSS2A is not a model: it is the output entry of PSS2B_GME\n"},
+      {"abort", "run CASE", records("101 'USRMDL' 1 'abort' 3 0 0 31 13 10\n" + kPss),
+       ":4: model abort is not in "},
+      {"puts", "check CASE", records("101 'USRMDL' 1 'puts' 3 0 0 31 13 10\n" + kPss),
+       ":4: model puts is not in "},
+      {"engine variable", "run CASE", records("101 'USRMDL' 1 'MODE' 3 0 0 31 13 10\n" + kPss),
+       ":4: model MODE is not in "},
+      // Counts compared before the values: a record of 31 values counting 30 or 32.
+      {"counts 30 for 31 values", "dyda CASE",
+       records("101 'USRMDL' 1 'REIVAX_PSS2B' 3 0 0 30 13 10\n" + kPss),
+       ":4: the record gives 0 ICONs, 30 CONs, 13 STATEs, 10 VARs; REIVAX_PSS2B has 0 ICONs, "
+       "31 CONs, 13 STATEs, 10 VARs\n"},
+      {"counts 32 for 31 values", "dyda CASE",
+       records("101 'USRMDL' 1 'REIVAX_PSS2B' 3 0 0 32 13 10\n" + kPss),
+       ":4: the record gives 0 ICONs, 32 CONs, 13 STATEs, 10 VARs; REIVAX_PSS2B has "},
+      // A value missing or one too many: where the record runs out or overflows.
+      {"value missing", "dyda CASE",
+       records(kPssHead + kPss.substr(0, kPss.rfind(" 5 /")) + "\n/\n"),
+       ":6: the record holds 30 CON values for its 31 CONs\n"},
+      {"value too many", "dyda CASE", records(kPssHead + "0 " + kPss + "\n"),
+       ":6: the record holds 32 CON values for its 31 CONs\n"},
+      {"unit lines fewer", "dyda CASE",
+       records("1 'USRMSC' 'CH_RODUZ_U34' 512 0 9 14 4 5\n2\n101 '1' 3 4\n"
+               "1 3 0.02 200 0.8 0.03\n1.2 0.1 1 0.5\n1.2 0.1 1 0.5 /\n"),
+       ":6: the record holds 1 unit line for its 2 units\n"},
+      {"unit lines more", "dyda CASE",
+       records("1 'USRMSC' 'CH_RODUZ_U34' 512 0 5 10 3 4\n1\n101 '1' 3 4\n101 '1' 3 4\n"
+               "1 3 0.02 200 0.8 0.03\n1.2 0.1 1 0.5 /\n"),
+       ":7: the record holds 2 unit lines for its 1 unit\n"},
+      // One line a bus and a machine; one plant a machine.
+      {"bus twice", "dyda CASE", kNetwork + "bus 101 'OTRA' 13.8\n",
+       ":3: a second line for bus 101 (the first is line 1)\n"},
+      {"machine twice", "dyda CASE", kNetwork + "machine 101 '1 ' mbase 100 p 50\n",
+       ":3: a second line for machine '1 ' at bus 101 (the first is line 2)\n"},
+      {"machine of two plants", "dyda CASE",
+       records("1 'USRMSC' 'CH_RODUZ_U34' 512 0 5 10 3 4\n1\n101 '1' 3 4\n"
+               "1 3 0.02 200 0.8 0.03\n1.2 0.1 1 0.5 /\n"
+               "2 'USRMSC' 'CH_RODUZ_U12' 512 0 5 10 3 4\n1\n101 '1' 3 4\n"
+               "1 3 0.02 200 0.8 0.03\n1.2 0.1 1 0.5 /\n"),
+       ":11: unit 1 of CH_RODUZ_U12 (plant 2) names machine '1' at bus 101, which unit 1 of "
+       "CH_RODUZ_U34 (plant 1) drives already ("},
       // Type code and form not the model's; two of a kind on one machine.
       {"type code", "dyda CASE", records("101 'USRMDL' 1 'REIVAX_PSS2B' 4 0 0 31 13 10\n" + kPss),
        ":4: the record gives model type 4; REIVAX_PSS2B is of type 3\n"},
@@ -288,7 +332,8 @@ TEST(Zovsim, ReadsEveryLineEndAlike) {
     const std::string dyr_case = kNetwork + "dyr '" + dyr.substr(dyr.rfind('/') + 1) + "'\n";
     const Result bad = zovsim("dyda " + write_case(tag + "_dyr.case", with(dyr_case, end)));
     EXPECT_EQ(bad.status, 1) << tag;
-    EXPECT_EQ(bad.err, "zovsim: " + dyr + ":5: expected a number (CON value), found '/'\n") << tag;
+    EXPECT_EQ(bad.err, "zovsim: " + dyr + ":5: the record holds 3 CON values for its 31 CONs\n")
+        << tag;
   }
   EXPECT_NE(csv_lf.find("REIVAX_PSS2B@101_1.S0"), std::string::npos);
 }
@@ -307,4 +352,41 @@ TEST(Zovsim, NamesTheEventsAfterTheEnd) {
                        c +
                        ":5: event 'trip' at 25 s comes after the end of the run (0.05 s); not "
                        "applied\n");
+}
+
+// Plant units that name what the case does not hold are warned of, with their lines, by check
+// and run (the plant leaves them stopped); a blank-padded identifier names its machine alike for
+// the plant and for the confinement check.
+TEST(Zovsim, WarnsOfPlantUnitsTheCaseDoesNotHold) {
+  const std::string gov = "'ALSTOM_HPC640' 5 0 2 66 9 6 1 9\n"
+                          "100 0.5 1 4 0.05 0.02 0.1 1 0.0002 1 0.5 0.5 2 0.25 0.5 4 1 1 1 0 5 0 "
+                          "10 0 0.1 -0.125 1 0 0 0\n0.125 0.09375 0.25 0.21875 0.375 0.34375 0.5 "
+                          "0.46875 0.625 0.59375 0.75 0.71875 0.875 0.84375 1 0.96875 1.125 "
+                          "1.0625\n0 0 0.125 0.0625 0.25 0.1875 0.375 0.3125 0.5 0.4375 0.625 "
+                          "0.5625 0.75 0.6875 0.875 0.8125 1 1 /\n";
+  const std::string c = write_case(
+      "units.case", "bus 101 'UNO' 13.8\nbus 102 'DOS' 13.8\nbus 103 'TRES' 13.8\n"
+                    "machine 101 '1' mbase 120 p 90 q 20\nmachine 102 '2' mbase 120 p 90 q 20\n"
+                    "machine 103 '3' mbase 120 p 90 q 20\nrecords\n101 'USRMDL' 1 " +
+                        gov + "102 'USRMDL' 2 " + gov +
+                        "1 'USRMSC' 'CH_RODUZ_U12' 512 0 17 22 6 7\n4\n101 '1 ' 3 -1\n"
+                        "102 '2' 3 9\n103 '3' 3 -1\n209 '2' 3 -1\n1 10 0.02 300 0.8 0.03\n"
+                        "1 0.08 1.4 0.5\n1 0.08 1.4 0.5\n1 0.08 1.4 0.5\n1 0.08 1.4 0.5 /\nend\n");
+  const std::string warnings =
+      c +
+      ":19: warning: unit 2 of CH_RODUZ_U12 (plant 1) names VAR 9 of its governor "
+      "ALSTOM_HPC640 as its deflector, which has 6 VARs; its PMECH stays as it starts\n" +
+      c +
+      ":20: warning: unit 3 of CH_RODUZ_U12 (plant 1) names machine '3' at bus 103, which "
+      "has no governor; its PMECH stays as it starts\n" +
+      c +
+      ":21: warning: unit 4 of CH_RODUZ_U12 (plant 1) names machine '2' at bus 209, which "
+      "the case does not have; its PMECH stays as it starts\n";
+  const Result check = zovsim("check " + c);
+  EXPECT_EQ(check.status, 0) << check.err;
+  EXPECT_EQ(check.err, warnings);
+  const Result run = zovsim("run " + c + " --end 0.05 --confine");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err.substr(0, warnings.size()), warnings);
+  EXPECT_EQ(run.err.find("confinement"), std::string::npos) << run.err;
 }
