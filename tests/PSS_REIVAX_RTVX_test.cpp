@@ -229,6 +229,18 @@ TEST(PSS_REIVAX_RTVX, AngleFollowerLagsByAHundredthOfASecondBelowIt) {
   for (size_t k = 1; k < term.size(); ++k) EXPECT_NEAR(term[k] / term[k - 1], 0.5f, 1e-3f) << k;
 }
 
+TEST(PSS_REIVAX_RTVX, AngleOfTheSquaredVoltageAndThePowersOnTheMachineBase) {
+  // MBASE 200: PELEC 1 and QELEC -1 are P 0.5 and Q -0.5 on the machine base; with V = 2,
+  // V*V + Q*Xq = 4 - 2 = 2 = P*Xq, the angle of atan(1) again.
+  Bench b(typical());
+  MBASE(1) = 200.0f;
+  PELEC(1) = 1.0f;
+  QELEC(1) = -1.0f;
+  ETERM(1) = 2.0f;
+  b.e.initialise();
+  EXPECT_NEAR(b.S(13), kAngleOfOne, 1e-9f);
+}
+
 TEST(PSS_REIVAX_RTVX, AngleOfAZeroDenominatorIsZeroAndANegativeOneTakesTheSingleArctangent) {
   // Q*Xq = -V*V (Q -0.25): the denominator is exactly 0 and the angle 0. At Q 0 the quotient is
   // 2/1, at Q -0.5 it is 2/-1: the single-argument arctangent goes from atan 2 to -atan 2 (the
