@@ -51,6 +51,13 @@ inline sim::Machine unit(float p, float q, float ifd, float mbase = 100.0f) {
   return m;
 }
 
+// The data check's all-clear line of `model` on the bench's unit: model, bus (I7), bus name (A12)
+// and base voltage, machine identifier (A2).
+inline std::string all_clear(const std::string &model) {
+  return " " + model + " en la barra " + "    101" + " [" + "PLANTA U1   " + "13.800" +
+         "] máquina " + "1 " + " no se detectaron parámetros sospechosos.";
+}
+
 class UnitBench {
 public:
   sim::Library lib{ZOV_LIBRARY};
