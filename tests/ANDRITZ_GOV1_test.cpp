@@ -160,8 +160,10 @@ struct Bench : zov::test::UnitBench {
 
 TEST(ANDRITZ_GOV1, FlatStartsInEveryModeOnThePlant) {
   // Each unit alone on its plant: loaded in the power mode, loaded in the opening mode, at no
-  // load; then loaded in the speed mode, which starts at no load (at 60 MW, whose preset gate the
-  // start's speed PID balances without a rounding: at 75 MW the servo creeps by 1e-6).
+  // load; then loaded in the speed mode, which starts at no load. That start rests bit for bit
+  // only where its speed reference V0 = 0.04*G0 + 1 and the speed error's (0.04*-S3 + V0) - 1
+  // round back to 0: at 60 MW they do; at 75 MW (G0 0.6808) they leave 2^-24, and the servo
+  // valve takes a dying -2.3e-6 while the gate holds.
   Data speed_mode = power_unit();
   speed_mode.modo = 2;
   speed_mode.mw = 60.0f;
@@ -316,21 +318,30 @@ TEST(ANDRITZ_GOV1, TripAfterStartClosesAtTheClosingRate) {
 }
 
 TEST(ANDRITZ_GOV1, PowerModeReferenceStepThroughThePIAndTheOpeningRamp) {
-  // The power-mode unit with no power ramp and a fast opening ramp: u = KPP*ep + S1.
+  // The power-mode unit (75 MW, TRATE 100) with no power ramp and a fast opening ramp:
+  // u = KPP*ep + S1. A reference of 85 MW gives ep = 85/100 - 75/100 = 0.85 - 0.75; a droop
+  // signal S2 and a reference offset GREF add to it. dS1 = KPP*ep/TNP = ep/4.
   Data d = power_unit();
   d.con[RP] = 0.0f;
   d.con[RAP] = 1000.0f;
-  Bench b(d);
-  b.initialise();
-  const float S1 = b.S(1), S7 = b.S(7);
-  b.V(1) = 85.0f; // +0.1 pu
-  b.derivative_at(0.0f);
-  EXPECT_EQ(b.S(4), 0.85f);
-  const float ep = ((0.85f - b.S(0) / 100.0f) + b.S(2)) + 0.0f;
-  EXPECT_NEAR(ep, 0.1f, 1e-6f);
-  EXPECT_EQ(b.dS(1), (0.5f * ep) / 2.0f);
-  EXPECT_EQ(b.S(1), S1);
-  EXPECT_NEAR(b.dS(7) * 0.01f, 0.5f * 0.1f, 1e-6f); // u moved by KPP*dP
+  struct Row {
+    float droop, gref, ep;
+  } rows[] = {{0.0f, 0.0f, 0.85f - 0.75f},
+              {0.25f, 0.0f, (0.85f - 0.75f) + 0.25f},
+              {0.0f, 0.125f, (0.85f - 0.75f) + 0.125f}};
+  for (const Row &r : rows) {
+    Bench b(d);
+    b.initialise();
+    const float S1 = b.S(1);
+    b.V(1) = 85.0f;
+    b.S(2) = r.droop;
+    GREF(b.mc()) = r.gref;
+    b.derivative_at(0.0f);
+    EXPECT_EQ(b.S(4), 0.85f);
+    EXPECT_EQ(b.dS(1), r.ep / 4.0f) << r.droop << " " << r.gref;
+    EXPECT_EQ(b.S(1), S1);
+    EXPECT_NEAR(b.dS(7) * 0.01f, 0.5f * r.ep, 1e-6f) << r.droop << " " << r.gref; // u by KPP*ep
+  }
   // At RAP the opening ramp follows at its rate, the gate after it; RAP = 0 holds it.
   for (float rap : {0.05f, 0.0f}) {
     Data q = power_unit();
@@ -338,7 +349,7 @@ TEST(ANDRITZ_GOV1, PowerModeReferenceStepThroughThePIAndTheOpeningRamp) {
     q.con[RAP] = rap;
     Bench r(q);
     r.initialise();
-    const float G0 = r.S(6);
+    const float G0 = r.S(6), S7 = r.S(7);
     r.V(1) = 85.0f;
     for (int i = 0; i < 150; ++i) {
       r.step();
@@ -351,7 +362,8 @@ TEST(ANDRITZ_GOV1, PowerModeReferenceStepThroughThePIAndTheOpeningRamp) {
       EXPECT_EQ(r.S(6), G0);
     }
   }
-  // The window pins u at 1 and at 0 by back-calculation of S1.
+  // The window pins u at 1 and at 0 by back-calculation of S1: references of 250 and -100 MW give
+  // ep = 2.5 - 0.75 = 1.75 and -1 - 0.75 = -1.75, KPP*ep = +-0.875, so S1 = 1 - 0.875 and 0.875.
   for (float mw : {250.0f, -100.0f}) {
     Data q = power_unit();
     q.con[RP] = 0.0f;
@@ -359,8 +371,7 @@ TEST(ANDRITZ_GOV1, PowerModeReferenceStepThroughThePIAndTheOpeningRamp) {
     p.initialise();
     p.V(1) = mw;
     p.derivative_at(0.0f);
-    const float e2 = ((p.S(4) - p.S(0) / 100.0f) + p.S(2)) + 0.0f;
-    EXPECT_EQ(p.S(1), mw > 0.0f ? 1.0f - 0.5f * e2 : -(0.5f * e2)) << mw;
+    EXPECT_EQ(p.S(1), mw > 0.0f ? 0.125f : 0.875f) << mw;
     EXPECT_EQ(p.dS(1), 0.0f) << mw;
     EXPECT_EQ(p.dS(7), mw > 0.0f ? 0.05f : -0.05f);
   }
@@ -520,10 +531,7 @@ TEST(ANDRITZ_GOV1, DataCheckRules) {
        1,
        {" W01    =     -1.0000", " W02    =     -2.0000", " RP    =     -1.0000"}},
   };
-  // The all-clear line: model, bus (I7), bus name (A12) and base voltage, machine identifier (A2).
-  const std::string all_clear = std::string(" ANDRITZ_GOV1 en la barra ") + "    101" + " [" +
-                                "PLANTA U1   " + "13.800" + "] máquina " + "1 " +
-                                " no se detectaron parámetros sospechosos.";
+  const std::string all_clear = zov::test::all_clear("ANDRITZ_GOV1");
   for (const Row &r : rows) {
     Bench b(r.fn ? filtered_unit() : power_unit());
     for (const auto &[n, v] : r.set) b.C(n) = v;

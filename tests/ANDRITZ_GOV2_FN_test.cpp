@@ -457,10 +457,7 @@ TEST(ANDRITZ_GOV2_FN, DataCheckRules) {
        1,
        {" TRATE =     -5.0000", " TDSV  =     -1.0000"}},
   };
-  // The all-clear line: model, bus (I7), bus name (A12) and base voltage, machine identifier (A2).
-  const std::string all_clear = std::string(" ANDRITZ_GOV2_FN en la barra ") + "    101" + " [" +
-                                "PLANTA U1   " + "13.800" + "] máquina " + "1 " +
-                                " no se detectaron parámetros sospechosos.";
+  const std::string all_clear = zov::test::all_clear("ANDRITZ_GOV2_FN");
   for (const Row &r : rows) {
     Bench b(power_unit());
     for (const auto &[n, v] : r.set) b.C(n) = v;

@@ -111,11 +111,7 @@ struct Bench : zov::test::UnitBench {
   }
 };
 
-// The check's all-clear line of the unit: model, bus (I7), bus name (A12) and base voltage, machine
-// identifier (A2).
-const std::string kAllClear = std::string(" ANDRITZ_GOV3 en la barra ") + "    101" + " [" +
-                              "PLANTA U1   " + "13.800" + "] máquina " + "1 " +
-                              " no se detectaron parámetros sospechosos.";
+const std::string kAllClear = zov::test::all_clear("ANDRITZ_GOV3");
 
 } // namespace
 

@@ -51,13 +51,11 @@ inline sim::Machine unit(float p, float q, float ifd, float mbase = 100.0f) {
   return m;
 }
 
-// The line a data check ends with when every rule passes, for the bench's unit: the model, the
-// bus number in seven columns, the bus name in twelve and its base voltage in six, the machine.
+// The data check's all-clear line of `model` on the bench's unit: model, bus (I7), bus name (A12)
+// and base voltage, machine identifier (A2).
 inline std::string all_clear(const std::string &model) {
-  char bus[64];
-  std::snprintf(bus, sizeof bus, "%7d [%-12s%6.3f]", 101, "PLANTA U1", 13.8);
-  return " " + model + " en la barra " + bus +
-         " máquina 1  no se detectaron parámetros sospechosos.";
+  return " " + model + " en la barra " + "    101" + " [" + "PLANTA U1   " + "13.800" +
+         "] máquina " + "1 " + " no se detectaron parámetros sospechosos.";
 }
 
 class UnitBench {
