@@ -251,6 +251,20 @@ TEST(CJNGOV, TransientDroopSwitchedOffAt2Delt) {
   EXPECT_GT(b.S(6), b.V(2) + 0.01f);
 }
 
+TEST(CJNGOV, GateMovesAtTheServoValveWithinItsOpeningAndClosingRates) {
+  // The gate follows the servo valve at VOP 0.1 opening and VCL -0.25 closing at most.
+  struct Row {
+    float valve, rate;
+  } rows[] = {{0.0625f, 0.0625f}, {-0.0625f, -0.0625f}, {1.0f, 0.1f}, {-1.0f, -0.25f}};
+  for (const Row &r : rows) {
+    Bench b(kFree, {{VCL, -0.25f}});
+    b.e.initialise();
+    b.S(5) = r.valve;
+    b.call(2);
+    EXPECT_EQ(b.dS(6), r.rate) << r.valve;
+  }
+}
+
 TEST(CJNGOV, CurveFromTheOriginWithItsFallbacks) {
   // Points (0.2, 0.15), (0.4, 0.35), (0.6, 0.6), (0.8, 0.8), (1.0, 1.0).
   struct Point {
