@@ -284,6 +284,20 @@ TEST(ALSTOM_TSLG, MechanicalDeadbandEdges) {
   }
 }
 
+TEST(ALSTOM_TSLG, GateMovesAtTheServoValveWithinItsOpeningAndClosingRates) {
+  // The gate follows the servo valve at VOP 1/8 opening and VCL -1/4 closing at most.
+  struct Row {
+    float valve, rate;
+  } rows[] = {{0.0625f, 0.0625f}, {-0.0625f, -0.0625f}, {1.0f, 0.125f}, {-1.0f, -0.25f}};
+  for (const Row &r : rows) {
+    Bench b(Data(1, {{VCL, -0.25f}}));
+    b.e.initialise();
+    b.S(5) = r.valve;
+    b.call(2);
+    EXPECT_EQ(b.dS(6), r.rate) << r.valve;
+  }
+}
+
 TEST(ALSTOM_TSLG, LoadFlagAtTheTwoThresholds) {
   // 0.5 MW on the 100 MVA base: 0.005 pu, not above 0.01 pu at the start; 0.5 MW is above
   // 0.01 MW in the first step.

@@ -251,6 +251,20 @@ TEST(CJNGOV, TransientDroopSwitchedOffAt2Delt) {
   EXPECT_GT(b.S(6), b.V(2) + 0.01f);
 }
 
+TEST(CJNGOV, GateMovesAtTheServoValveWithinItsOpeningAndClosingRates) {
+  // The gate follows the servo valve at VOP 0.1 opening and VCL -0.25 closing at most.
+  struct Row {
+    float valve, rate;
+  } rows[] = {{0.0625f, 0.0625f}, {-0.0625f, -0.0625f}, {1.0f, 0.1f}, {-1.0f, -0.25f}};
+  for (const Row &r : rows) {
+    Bench b(kFree, {{VCL, -0.25f}});
+    b.e.initialise();
+    b.S(5) = r.valve;
+    b.call(2);
+    EXPECT_EQ(b.dS(6), r.rate) << r.valve;
+  }
+}
+
 TEST(CJNGOV, CurveFromTheOriginWithItsFallbacks) {
   // Points (0.2, 0.15), (0.4, 0.35), (0.6, 0.6), (0.8, 0.8), (1.0, 1.0).
   struct Point {
@@ -345,15 +359,33 @@ TEST(CJNGOV, DataCheck) {
     want.insert(want.end(), report.begin(), report.end());
     EXPECT_EQ(b.report, want);
   }
-  // TX: negative and 0 are reported, a positive value passes.
-  for (float tx : {-0.5f, 0.0f, 0.1f}) {
-    Bench b(kFree, {{TX, tx}});
+  // One rule per row: the time constants, VOP and GMAX fail below 0 (TX, a divisor, also at 0),
+  // each curve point fails unless above the one before it. No line: the all-clear line.
+  struct Row {
+    Changes changes;
+    const char *line;
+  } rows[] = {
+      {{{TF, -0.5f}}, " TF =     -0.5000"},       {{{TF, 0.0f}}, nullptr},
+      {{{TN, -0.5f}}, " TN =     -0.5000"},       {{{TN, 0.0f}}, nullptr},
+      {{{TX, -0.5f}}, " TX =     -0.5000"},       {{{TX, 0.0f}}, " TX =      0.0000"},
+      {{{TD, -0.5f}}, " TD =     -0.5000"},       {{{TD, 0.0f}}, nullptr},
+      {{{VOP, -0.5f}}, " VOP =     -0.5000"},     {{{VOP, 0.0f}}, nullptr},
+      {{{GMAX, -0.5f}}, " GMAX   =     -0.5000"}, {{{GMAX, 0.0f}}, nullptr},
+      {{{G3, 0.4f}}, " G3  =      0.4000"},       {{{G4, 0.6f}}, " G4  =      0.6000"},
+      {{{G5, 0.8f}}, " G5  =      0.8000"},       {{{GC2, 0.15f}}, " GC2  =      0.1500"},
+      {{{GC3, 0.35f}}, " GC3  =      0.3500"},    {{{GC4, 0.6f}}, " GC4  =      0.6000"},
+      {{{GC5, 0.8f}}, " GC5  =      0.8000"},
+  };
+  for (const Row &r : rows) {
+    Bench b(kFree, r.changes);
     b.call(9);
-    if (tx > 0.0f) {
-      EXPECT_EQ(b.report, clear);
+    if (r.line == nullptr) {
+      EXPECT_EQ(b.report, clear) << r.changes[0].first;
     } else {
-      ASSERT_GT(b.report.size(), 4u);
-      EXPECT_EQ(b.report[3].substr(0, 5), " TX =") << tx;
+      ASSERT_GT(b.report.size(), 4u) << r.line;
+      EXPECT_EQ(std::vector<std::string>(b.report.begin(), b.report.begin() + 4),
+                (std::vector<std::string>{"", "", " BUS    101  MACHINE 1 :", r.line}));
+      EXPECT_EQ(b.report[4], "") << r.line; // one line, then the report
     }
   }
   // DOCUHD 1 silences a failing check and the report, not the all-clear line.

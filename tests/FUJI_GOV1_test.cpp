@@ -250,6 +250,21 @@ TEST(FUJI_GOV1, TripClosesTheGateAtTheClosingSpeedDownToGmin) {
   EXPECT_EQ(b.V(1), Gmin_);
 }
 
+TEST(FUJI_GOV1, GateMovesAtTheDistributorWithinItsOpeningAndClosingSpeeds) {
+  // The gate moves at the distributor's order over Tv 1 s, at Vop 0.1 opening and Vcl -0.25
+  // closing at most.
+  struct Row {
+    float order, rate;
+  } rows[] = {{0.0625f, 0.0625f}, {-0.0625f, -0.0625f}, {1.0f, 0.1f}, {-1.0f, -0.25f}};
+  for (const Row &r : rows) {
+    Bench b({{Vcl, -0.25f}});
+    b.e.initialise();
+    b.S(7) = r.order;
+    b.call(2);
+    EXPECT_EQ(b.dS(8), r.rate) << r.order;
+  }
+}
+
 TEST(FUJI_GOV1, BusZeroCountsAsOffLine) {
   Bench b;
   b.e.initialise();

@@ -129,17 +129,17 @@ TEST(PensaGov, FlatStartsInBothModesHoldFor20s) {
 TEST(PensaGov, NoLoadSpeedStepFirstDerivativesAndValveRate) {
   // From rest at no load a speed step d gives the error -d: the derivative lag moves at -d/Td1,
   // and the command moves by Kd1*(-d/Td1) + Kp1*(-d) = -5d, so the valve by Kv*(-5d) = -20d per
-  // second, or at Vop and Vcl beyond them.
+  // second, or at Vop (0.5) and Vcl (-0.375, closing slower than opening) beyond them.
   const float d10 = 0.0009765625f; // 2^-10
   struct Row {
     float delta, rate;
   } rows[] = {
       {d10, -20.0f * d10}, // small: inside the rate limits
-      {0.05f, -0.5f},      // a speed rise closes at Vcl
+      {0.05f, -0.375f},    // a speed rise closes at Vcl
       {-0.05f, 0.5f},      // a speed drop opens at Vop
   };
   for (const Row &r : rows) {
-    Unit u(data(), 0.0f);
+    Unit u(data({{Vcl, -0.375f}}), 0.0f);
     PELEC(1) = 0.0f;
     u.e.initialise();
     SPEED(1) = r.delta;
@@ -155,7 +155,7 @@ TEST(PensaGov, LoadModeSpeedChannelAndDroopSign) {
   // Loaded at rest, a speed step s: the power error 100*s/DROOP = 20s (the droop term raises it
   // with the speed), its integral at 20s/Ti2 = 10s; the command moves by Kd2*20s/Td2 + Kp2*20s =
   // 30s plus the speed channel max(min(-P*s, 0), -1), which only lowers it; the valve by Kv = 4
-  // times that, or at Vop and Vcl.
+  // times that, or at Vop (0.5) and Vcl (-0.375).
   const float d10 = 0.0009765625f, d5 = 0.03125f; // 2^-10, 2^-5
   struct Row {
     float speed, P, rate;
@@ -164,10 +164,10 @@ TEST(PensaGov, LoadModeSpeedChannelAndDroopSign) {
       {-d10, 10.0f, 4.0f * 30.0f * -d10},         // underspeed leaves it
       {d5, 64.0f, 4.0f * (30.0f * d5 - 1.0f)},    // at its bound -1
       {d5, 10.0f, 0.5f},                          // the valve opening at Vop
-      {-d5, 10.0f, -0.5f},                        // and closing at Vcl
+      {-d5, 10.0f, -0.375f},                      // and closing at Vcl
   };
   for (const Row &r : rows) {
-    Unit u(data({{P, r.P}}), 75.0f);
+    Unit u(data({{P, r.P}, {Vcl, -0.375f}}), 75.0f);
     PELEC(1) = 0.75f;
     u.e.initialise();
     SPEED(1) = r.speed;

@@ -254,6 +254,21 @@ TEST(Toshiba, BackCalculatedLimitsPutTheOrderExactlyOnItsBounds) {
   }
 }
 
+TEST(Toshiba, GateMovesAtTheServoWithinItsOpeningAndClosingSpeeds) {
+  // The gate follows the servo at VOP 0.5 opening and VCL -0.25 closing at most.
+  struct Row {
+    float servo, rate;
+  } rows[] = {{0.125f, 0.125f}, {-0.125f, -0.125f}, {4.0f, 0.5f}, {-4.0f, -0.25f}};
+  for (const Model *m : {&kGBII, &kGOV})
+    for (const Row &r : rows) {
+      Unit u(*m, data(*m, {{VCL, -0.25f}}));
+      u.start(0.5f, 0.6f);
+      u.S(4) = r.servo;
+      u.e.call(*u.g, 2);
+      EXPECT_EQ(u.dS(5), r.rate) << m->name << " " << r.servo;
+    }
+}
+
 TEST(Toshiba, NoGainsGiveNoGateOrder) {
   // kp = ki = 0: the integrator starts at 0 and stays there, and the order kp*e + S2 is 0 whatever
   // the error: from the initial gate 0.5 the gate closes at VCL (0.5 per second) down to GMIN,
