@@ -420,15 +420,14 @@ TEST(ToshibaDAvr, StaysInItsSlotOverALongRun) {
     EXPECT_EQ(std::count(b.messages.begin(), b.messages.end(), event("VPFL activado", "  3.086")),
               1)
         << tipo;
-    // Released when the voltage falls to 0.9 at 8 s: its output, the excess through the lag of
-    // 2 DELT, reaches 0 about 0.08 s later, and Toff = 0.5 s after that the limiter drops.
-    const std::string off = event("VPFL desactivado", "");
-    const std::string head = off.substr(0, off.find(" a los ") + 7);
-    const auto drop = std::find_if(b.messages.begin(), b.messages.end(),
-                                   [&](const std::string &m) { return m.rfind(head, 0) == 0; });
-    ASSERT_NE(drop, b.messages.end()) << tipo;
-    EXPECT_NEAR(std::stof(drop->substr(head.size())), 8.58f, 0.02f) << *drop;
-    EXPECT_EQ(drop->substr(drop->size() - 3), " s.");
+    // Released when the voltage falls to 0.9 at 8 s. Step n after 8 s, Euler with DELT = 1/128:
+    // the lag of 0.05 s gives the excess e(n) = -0.1 + 0.35 * 0.84375^n, and the output's lag of
+    // 2 DELT y(n + 1) = (y(n) + e(n)) / 2 from y(0) = 0.25, so y(n) = -0.1 + 0.50909 * 0.84375^n
+    // - 0.15909 * 0.5^n: 0.0100 at n = 9, -0.0071 at n = 10. The off timer starts at
+    // 8 + 10 DELT = 8.078125 and the limiter drops Toff = 0.5 s (64 steps) later.
+    EXPECT_EQ(
+        std::count(b.messages.begin(), b.messages.end(), event("VPFL desactivado", "  8.578")), 1)
+        << tipo;
   }
 }
 

@@ -3,7 +3,8 @@
 // the run made a mid-term one, and its MODE 1 to 4 show what its guard does. A guard that returns
 // writes no engine cell at all; a guard that goes on lets the model's work run. The guard of each
 // model is stated in the table below as the model is described, not as its source says; a model
-// of the export table without a row, or a row without a shipped case, fails.
+// of the export table without a row, or a row without a shipped case, fails. TSS2A, the second
+// entry of PSS2B_GME, is called in the same scenes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -207,12 +208,61 @@ std::string list(const std::vector<std::string> &cells) {
   return t.empty() ? " none" : t;
 }
 
+// The model's case (events cleared, not mid-term) loaded and initialised, then its machine put in
+// the scene (a plant: every unit's machine) and MIDTRM set as the scene says. Lines printed go to
+// `messages`.
+Instance &stage(Engine &e, const Case &c, const Library &lib, const std::string &model,
+                const Scene &sc, std::vector<std::string> &messages) {
+  e.progress = [&](const std::string &l) { messages.push_back(l); };
+  e.report = [&](const std::string &l) { messages.push_back(l); };
+  DELT = 0.01f;
+  e.load(c, lib);
+  attach_network(e);
+  e.initialise();
+  Instance &x = e.instance(model);
+
+  // The machines of the call: its own, or a plant's every unit.
+  std::vector<int> machines;
+  if (x.record->plant)
+    for (size_t m = 1; m <= c.machines.size(); ++m) machines.push_back(static_cast<int>(m));
+  else
+    machines.push_back(x.mc);
+  for (int mc : machines) {
+    const int bus = std::abs(NUMTRM(mc));
+    if (sc.numtrm <= 0) NUMTRM(mc) = sc.numtrm == 0 ? 0 : -bus;
+    if (sc.code != 0) JCODE_P(bus) = sc.code;
+    if (sc.status >= 0) MCSTAT_P(mc) = sc.status;
+  }
+  // A mid-term run's output step writes only after a change of time step.
+  MIDTRM = sc.midtrm;
+  DLTCHG = sc.midtrm;
+  DLTOLD = 0.02f;
+  return x;
+}
+
+// A shipped case with the model, without its events and not mid-term.
+Case case_with(const std::string &path) {
+  Case c = load_case(path);
+  c.events.clear();
+  c.midterm = false;
+  return c;
+}
+
+// Back to a run that is not mid-term, after the call or a failed assertion.
+void leave_scene() {
+  MIDTRM = 0;
+  DLTCHG = 0;
+  DLTOLD = 0.0f;
+}
+
 class MachineGuard : public testing::TestWithParam<std::string> {
 protected:
-  void TearDown() override {
-    MIDTRM = 0;
-    DLTCHG = 0;
-  }
+  void TearDown() override { leave_scene(); }
+};
+
+class SecondEntry : public testing::Test {
+protected:
+  void TearDown() override { leave_scene(); }
 };
 
 } // namespace
@@ -230,9 +280,7 @@ TEST_P(MachineGuard, DoesWhatItsGuardSaysOffLineAndInMidTerm) {
   ASSERT_NE(row, guards().end()) << model << " has no row in the guard table";
   const auto found = case_of().find(model);
   ASSERT_NE(found, case_of().end()) << model << " is in no shipped case";
-  Case c = load_case(found->second);
-  c.events.clear();
-  c.midterm = false;
+  const Case c = case_with(found->second);
   const Library lib(ZOV_LIBRARY);
 
   for (const Scene &sc : kScenes) {
@@ -242,32 +290,8 @@ TEST_P(MachineGuard, DoesWhatItsGuardSaysOffLineAndInMidTerm) {
           model + " (" + found->second + ") " + sc.name + ", MODE " + std::to_string(mode);
       Engine e;
       std::vector<std::string> messages;
-      e.progress = [&](const std::string &l) { messages.push_back(l); };
-      e.report = [&](const std::string &l) { messages.push_back(l); };
-      DELT = 0.01f;
-      e.load(c, lib);
-      attach_network(e);
-      e.initialise();
-      Instance &x = e.instance(model);
+      Instance &x = stage(e, c, lib, model, sc, messages);
       const Record &r = *x.record;
-
-      // The machines of the call: its own, or a plant's every unit.
-      std::vector<int> machines;
-      if (r.plant)
-        for (size_t m = 1; m <= c.machines.size(); ++m) machines.push_back(static_cast<int>(m));
-      else
-        machines.push_back(x.mc);
-      for (int mc : machines) {
-        const int bus = std::abs(NUMTRM(mc));
-        if (sc.numtrm <= 0) NUMTRM(mc) = sc.numtrm == 0 ? 0 : -bus;
-        if (sc.code != 0) JCODE_P(bus) = sc.code;
-        if (sc.status >= 0) MCSTAT_P(mc) = sc.status;
-      }
-      // A mid-term run's output step writes only after a change of time step.
-      MIDTRM = sc.midtrm;
-      DLTCHG = sc.midtrm;
-      const float dltold = DLTOLD;
-      DLTOLD = 0.02f;
 
       // Cells that the operation's work writes, set apart from what it would write there.
       auto mark = [](float &cell, int i) { cell = 0.25f + 0.01f * static_cast<float>(i); };
@@ -289,9 +313,7 @@ TEST_P(MachineGuard, DoesWhatItsGuardSaysOffLineAndInMidTerm) {
       const int ninteg = NINTEG;
       const size_t lines = messages.size();
       e.call(x, mode);
-      MIDTRM = 0;
-      DLTCHG = 0;
-      DLTOLD = dltold;
+      leave_scene();
 
       const std::vector<std::string> cells = written(before);
       const std::string ref = "VAR(" + std::to_string(x.L) + ")";
@@ -330,3 +352,32 @@ TEST_P(MachineGuard, DoesWhatItsGuardSaysOffLineAndInMidTerm) {
 
 INSTANTIATE_TEST_SUITE_P(Models, MachineGuard, testing::ValuesIn(zov::test::exported_models()),
                          [](const testing::TestParamInfo<std::string> &p) { return p.param; });
+
+// TSS2A, the output entry of PSS2B_GME in a mid-term run, has no operation of its own and makes the
+// stabilizer bus guard on every call: where the guard goes on it writes the stabilizer output and
+// nothing else, where it returns nothing at all.
+TEST_F(SecondEntry, Tss2aWritesTheOutputOnlyWhereTheBusGuardGoesOn) {
+  const auto found = case_of().find("PSS2B_GME");
+  ASSERT_NE(found, case_of().end()) << "PSS2B_GME is in no shipped case";
+  const Case c = case_with(found->second);
+  const Library lib(ZOV_LIBRARY);
+  for (const Scene &sc : kScenes) {
+    Engine e;
+    std::vector<std::string> messages;
+    Instance &x = stage(e, c, lib, "PSS2B_GME", sc, messages);
+    const Routine tss2a = e.entry_of(x);
+    ASSERT_NE(tss2a, nullptr) << "the library has no TSS2A";
+    VOTHSG(x.mc) = 0.25f; // apart from the output at rest
+    const Snapshot before = snapshot();
+    const size_t lines = messages.size();
+    e.call_entry(x, tss2a);
+    leave_scene();
+    const std::vector<std::string> cells = written(before);
+    const std::vector<std::string> output = {"VOTHSG(" + std::to_string(x.mc) + ")"};
+    EXPECT_EQ(cells, expected(Guard::StabilizerBus, sc) == Outcome::GoesOn
+                         ? output
+                         : std::vector<std::string>())
+        << sc.name << ": TSS2A wrote" << list(cells);
+    EXPECT_EQ(messages.size(), lines) << sc.name;
+  }
+}
