@@ -394,7 +394,6 @@ void check_machine(const Machine &m, bool has_q, bool has_vinf, const std::strin
   need(m.Xd >= m.Xdp, "Xd must not be below Xdp");
   need(m.Tdop > 0, "Tdop must be positive");
   need(m.Xe >= 0, "Xe must not be negative");
-  need(m.v > 0, "v must be positive");
   if (!has_vinf) return;
   need(!has_q, "give q or vinf, not both (vinf sets q)");
   need(m.vinf > 0, "vinf must be positive");
@@ -533,6 +532,7 @@ Case load_case(const std::string &path) {
           throw InputError(path, ln, "unknown machine item '" + k + "'");
       }
       if (!(m.mbase > 0)) throw InputError(path, ln, "mbase must be positive");
+      if (!(m.v > 0)) throw InputError(path, ln, "v must be positive");
       if (m.dynamic)
         check_machine(m, has_q, has_vinf, path, ln);
       else if (!dynamic_item.empty())

@@ -7,6 +7,7 @@
 // where a phasor F of the network frame and its axis components are F = (Fd + j Fq) e^(j(d-90°)),
 // d the angle of the q axis. With the machine at rest, XADIFD equals EFD.
 #include <cmath>
+#include <limits>
 
 #include "standin/machine.h"
 
@@ -155,6 +156,12 @@ void OneAxis::advance(double dt, double w0) {
   axis = (1.0 / magnitude(turned)) * turned;
 }
 
+bool fits_single(std::initializer_list<double> values) {
+  for (double v : values)
+    if (!(std::fabs(v) <= std::numeric_limits<float>::max())) return false;
+  return true;
+}
+
 bool start_holds(const Machine &m, double sbase) {
   const OperatingPoint op = operating_point(m);
   OneAxis machine(m);
@@ -164,9 +171,9 @@ bool start_holds(const Machine &m, double sbase) {
   // What the run hands the models in single precision: the field and terminal quantities on the
   // machine base, the power and the Norton source on the system base.
   const double k = m.mbase / sbase;
-  for (double v : {machine.eqp, t.ifd, t.p, t.q, t.v.re, t.v.im, t.i.re, t.i.im, k * t.p, k * t.q,
-                   k / m.Xdp * magnitude(t.e)})
-    if (!(std::fabs(v) <= 3.4e38)) return false;
+  if (!fits_single({machine.eqp, t.ifd, t.p, t.q, t.v.re, t.v.im, t.i.re, t.i.im, k * t.p, k * t.q,
+                    k / m.Xdp * magnitude(t.e)}))
+    return false;
   // The terminal voltage and power it solves to, against the operating point's. In double
   // precision they agree to rounding; they part only where the start's values are so large that
   // the case's operating point is lost in them.

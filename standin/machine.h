@@ -4,6 +4,8 @@
 // bits (no library sine or cosine: the rotor angle is kept as a unit phasor).
 #pragma once
 
+#include <initializer_list>
+
 #include "standin/standin.h"
 
 namespace zov::sim {
@@ -70,6 +72,9 @@ struct OneAxis {
   // (semi-implicit, so an undamped swing keeps its amplitude).
   void advance(double dt, double w0);
 };
+
+// Whether every value fits single precision (finite once rounded to float).
+bool fits_single(std::initializer_list<double> values);
 
 // Whether a machine with dynamic data starts where its case puts it: its start, computed as the
 // run computes it, is finite in single precision (on the machine base and on the system base

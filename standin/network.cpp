@@ -7,6 +7,7 @@
 // 1 after MODE 1, nothing; 2 before MODE 2, the events due, then the machines' derivatives from
 // the current values; 3 after the models' states are updated, the machines' states by the same
 // step and the network solved again for MODE 3.
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -111,10 +112,21 @@ Thevenin Grid::network_of(const Unit &u) const {
 }
 
 // The terminal quantities of a dynamic machine into the engine's arrays.
+// A machine whose values leave single precision (dynamic data or an event's step too large for
+// the time step) stops the run at its case line rather than run on in inf and NaN.
 void Grid::publish(Unit &u) {
   const int mc = u.mc;
   const double mbase = u.data->mbase;
   const Terminal &t = u.t;
+  if (!fits_single({t.v.re, t.v.im, t.i.re, t.i.im, t.e.re, t.e.im, t.ifd, t.p * mbase / sbase_,
+                    t.q * mbase / sbase_, mbase / sbase_ / u.m.Xdp * magnitude(t.e), u.m.w})) {
+    char at[32];
+    std::snprintf(at, sizeof at, "%g", static_cast<double>(TIME));
+    throw InputError(engine_->case_data().path, u.data->line,
+                     std::string("at ") + at +
+                         " s the machine's values are no longer finite in single precision; its "
+                         "dynamic data or an event's step are too large for the time step");
+  }
   const float eterm = static_cast<float>(magnitude(t.v));
   ETERM(mc) = eterm;
   ECOMP(mc) = eterm;

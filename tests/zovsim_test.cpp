@@ -239,6 +239,19 @@ TEST(Zovsim, RefusesEveryRecordNumberAndOptionTheModelsCannotTake) {
        "bus 101 'PLANTA U1' 13.8\nmachine 101 '1' mbase 120 p 90 v 1.02 dynamic Xe 1e-45 vinf 1\n",
        ":2: the machine's start is not finite in single precision or does not solve back to its "
        "v, p and q (with vinf, an Xe this small makes q too large)\n"},
+      {"held machine at v -1", "run CASE",
+       "bus 101 'PLANTA U1' 13.8\nmachine 101 '1' mbase 120 p 90 q 20 v -1\n",
+       ":2: v must be positive\n"},
+      // A machine that leaves single precision in the run stops it at its line: a subnormal T'do
+      // (its first step), an infinite-bus step of 1e38 (at the event).
+      {"subnormal Tdop", "run CASE --end 0.05",
+       "bus 101 'PLANTA U1' 13.8\nmachine 101 '1' mbase 120 p 90 q 20 dynamic Tdop 1e-45\n",
+       ":2: at 0.01 s the machine's values are no longer finite in single precision; its dynamic "
+       "data or an event's step are too large for the time step\n"},
+      {"vinf stepped by 1e38", "run CASE --end 0.05",
+       "bus 101 'PLANTA U1' 13.8\nmachine 101 '1' mbase 120 p 90 q 20 dynamic\n"
+       "event 0.02 vinf 101 '1' 1e38\n",
+       ":2: at 0.02 s the machine's values are no longer finite"},
       {"machine without its bus", "run CASE",
        "bus 102 'PLANTA U2' 13.8\nmachine 101 '1' mbase 120 p 90 q 20\n",
        ":2: machine '1' at bus 101 has no bus line\n"},
