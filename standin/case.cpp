@@ -1,9 +1,11 @@
 // Reading a case: the network side in our own line format, the dynamic data in the record form the
 // models write themselves ("USRMDL" and "USRMSC" records, free format, each ended by "/").
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "standin/machine.h"
@@ -11,6 +13,19 @@
 namespace zov::sim {
 
 namespace {
+
+// The events of a machine as a case line names them (`event T WORD BUS 'ID' ...`); the bus and
+// run events (busv, busf, delt) are read apart, having no machine.
+struct EventWord {
+  Event::Kind kind;
+  const char *word;
+};
+const EventWord kEventWords[] = {
+    {Event::OpenBreaker, "open"},      {Event::Trip, "trip"},       {Event::StepVref, "vref"},
+    {Event::StepGref, "gref"},         {Event::StepVinf, "vinf"},   {Event::Fault, "fault"},
+    {Event::StepEfd, "efd"},           {Event::StepPmech, "pmech"}, {Event::StepBusVoltage, "busv"},
+    {Event::StepBusFrequency, "busf"}, {Event::TimeStep, "delt"},
+};
 
 struct Token {
   enum Kind { Number, Quoted, Word, Slash } kind;
@@ -170,6 +185,12 @@ void count_fault(Record &r, const std::vector<Token> &values, int before, size_t
 }
 
 } // namespace
+
+const char *event_word(Event::Kind kind) {
+  for (const EventWord &x : kEventWords)
+    if (x.kind == kind) return x.word;
+  return "";
+}
 
 NumberFault read_real(const std::string &text, float &v) {
   std::string s = text;
@@ -434,7 +455,11 @@ Case load_case(const std::string &path) {
   int ln = 0;
   while (std::getline(in, line)) {
     ++ln;
-    const size_t hash = line.find('#');
+    // A comment starts at a '#' outside quoted text (a bus name may hold one).
+    size_t hash = 0;
+    for (bool quoted = false; hash < line.size() && (quoted || line[hash] != '#'); ++hash)
+      if (line[hash] == '\'') quoted = !quoted;
+    if (hash == line.size()) hash = std::string::npos;
     const std::string body =
         utf8_to_cp1252(hash == std::string::npos ? line : line.substr(0, hash));
     const std::vector<std::string> w = words(body, path, ln);
@@ -606,24 +631,10 @@ Case load_case(const std::string &path) {
       const std::string &kind = w[2];
       e.bus = inum(w[3], path, ln);
       e.id = unquote(w[4], path, ln);
-      if (kind == "open")
-        e.kind = Event::OpenBreaker;
-      else if (kind == "trip")
-        e.kind = Event::Trip;
-      else if (kind == "vref")
-        e.kind = Event::StepVref;
-      else if (kind == "gref")
-        e.kind = Event::StepGref;
-      else if (kind == "vinf")
-        e.kind = Event::StepVinf;
-      else if (kind == "fault")
-        e.kind = Event::Fault;
-      else if (kind == "efd")
-        e.kind = Event::StepEfd;
-      else if (kind == "pmech")
-        e.kind = Event::StepPmech;
-      else
-        throw InputError(path, ln, "unknown event '" + kind + "'");
+      const auto word = std::find_if(std::begin(kEventWords), std::end(kEventWords),
+                                     [&](const EventWord &x) { return kind == x.word; });
+      if (word == std::end(kEventWords)) throw InputError(path, ln, "unknown event '" + kind + "'");
+      e.kind = word->kind;
       const bool step = e.kind == Event::StepVref || e.kind == Event::StepGref ||
                         e.kind == Event::StepVinf || e.kind == Event::StepEfd ||
                         e.kind == Event::StepPmech;

@@ -124,6 +124,9 @@ NumberFault read_integer(const std::string &text, int &v);
 std::string number_message(NumberFault f, bool integer, const std::string &text,
                            const std::string &what);
 
+// The word a case line names an event by ("open", "trip", ..., "delt").
+const char *event_word(Event::Kind kind);
+
 // Reads a case file (network, dynamic data records, events).
 Case load_case(const std::string &path);
 // The machine of a case at a bus with an identifier, 1-based (0 when there is none). Blanks

@@ -117,35 +117,6 @@ std::vector<bool> check_time_reaches(float dt, float end, const std::string &fil
   return reached;
 }
 
-// The word of an event in the case file.
-const char *event_word(Event::Kind kind) {
-  switch (kind) {
-  case Event::OpenBreaker:
-    return "open";
-  case Event::Trip:
-    return "trip";
-  case Event::StepVref:
-    return "vref";
-  case Event::StepGref:
-    return "gref";
-  case Event::StepVinf:
-    return "vinf";
-  case Event::Fault:
-    return "fault";
-  case Event::StepEfd:
-    return "efd";
-  case Event::StepPmech:
-    return "pmech";
-  case Event::StepBusVoltage:
-    return "busv";
-  case Event::StepBusFrequency:
-    return "busf";
-  case Event::TimeStep:
-    return "delt";
-  }
-  return "";
-}
-
 Options parse_args(int argc, char **argv, Values &values) {
   Options o;
   int i = 1;
@@ -193,7 +164,6 @@ void take_values(Options &o, const Values &values) {
   // The models' idle timers hold 9999 s, so a run stays below that time.
   if (!(o.end >= 0 && o.end < 9999)) throw InputError("", 0, "--end must lie in [0, 9999) s");
   if (o.every < 1) throw InputError("", 0, "--every must be at least 1");
-  if (o.command == "run") check_time_reaches(o.dt, o.end);
 }
 
 int run_command(const Options &o) {
@@ -223,6 +193,7 @@ int run_command(const Options &o) {
         throw InputError(c.path, ev.line,
                          "event 'delt' changes the time step of a mid-term run only (add the "
                          "line 'midterm' or --midterm)");
+  // TIME stepped as the run steps it, with a mid-term run's changes of step where it takes them.
   const std::vector<bool> reached =
       o.command == "run" ? check_time_reaches(o.dt, o.end, c.path, c.events) : std::vector<bool>();
   Engine e;

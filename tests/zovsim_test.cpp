@@ -403,3 +403,19 @@ TEST(Zovsim, WarnsOfPlantUnitsTheCaseDoesNotHold) {
   EXPECT_EQ(run.err.substr(0, warnings.size()), warnings);
   EXPECT_EQ(run.err.find("confinement"), std::string::npos) << run.err;
 }
+
+// What a case may hold: a '#' inside a quoted name is part of the name, not a comment; a mid-term
+// run whose first step TIME could not count up to the end runs when a change of step comes first.
+TEST(Zovsim, TakesAHashInANameAndAStepChangedInTime) {
+  const std::string named =
+      write_case("hash.case", "bus 101 'PLANTA #1' 13.8 # the unit's bus\n"
+                              "machine 101 '1' mbase 120 p 90 q 20\n" +
+                                  std::string("records\n") + kPssHead + kPss + "end\n");
+  const Result check = zovsim("check " + named);
+  EXPECT_EQ(check.status, 0) << check.err;
+  EXPECT_NE(check.out.find("[PLANTA #1   13.800]"), std::string::npos) << check.out;
+  const Result late =
+      zovsim("run " + write_case("step.case", kNetwork + "midterm\nevent 1 delt 0.01\n") +
+             " --dt 1e-4 --end 3000 --every 1000000");
+  EXPECT_EQ(late.status, 0) << late.err;
+}
