@@ -163,6 +163,10 @@ TEST(Zovsim, RefusesEveryRecordNumberAndOptionTheModelsCannotTake) {
        records("1 'USRMSC' 'CH_RODUZ_U34' 512 0 5 10 3 4\n1\n101 '1' 3 4\n101 '1' 3 4\n"
                "1 3 0.02 200 0.8 0.03\n1.2 0.1 1 0.5 /\n"),
        ":7: the record holds 2 unit lines for its 1 unit\n"},
+      {"unit identifier beyond its cell", "check CASE",
+       records("1 'USRMSC' 'CH_RODUZ_U34' 512 0 5 10 3 4\n1\n101 '1           X' 3 4\n"
+               "1 3 0.02 200 0.8 0.03\n1.2 0.1 1 0.5 /\n"),
+       ":6: unit machine identifier longer than 12 characters\n"},
       // One line a bus and a machine; one plant a machine.
       {"bus twice", "dyda CASE", kNetwork + "bus 101 'OTRA' 13.8\n",
        ":3: a second line for bus 101 (the first is line 1)\n"},
