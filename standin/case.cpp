@@ -307,6 +307,11 @@ std::vector<Record> parse_records(const std::string &text, const std::string &fi
         r.chricn.push_back(std::string());
         r.icon.push_back(0);
         r.chricn.push_back(rd.quoted("unit machine identifier"));
+        // The engine holds a unit's machine identifier in a cell of 12 characters, by which the
+        // plant looks its machine up.
+        if (r.chricn.back().size() > 12)
+          throw InputError(file, r.unit_lines.back(),
+                           "unit machine identifier longer than 12 characters");
         r.icon.push_back(rd.integer("unit gate offset X"));
         r.icon.push_back(rd.integer("unit deflector offset Y"));
         r.chricn.resize(r.icon.size());

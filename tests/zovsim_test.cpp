@@ -155,6 +155,9 @@ TEST(Zovsim, RefusesEveryRecordNumberAndOptionTheModelsCannotTake) {
        ":6: the record holds 30 CON values for its 31 CONs\n"},
       {"value too many", "dyda CASE", records(kPssHead + "0 " + kPss + "\n"),
        ":6: the record holds 32 CON values for its 31 CONs\n"},
+      {"values too many on two lines", "dyda CASE",
+       records(kPssHead + kPss.substr(0, kPss.size() - 2) + "\n0\n0 /\n"),
+       ":7: the record holds 33 CON values for its 31 CONs\n"},
       {"unit lines fewer", "dyda CASE",
        records("1 'USRMSC' 'CH_RODUZ_U34' 512 0 9 14 4 5\n2\n101 '1' 3 4\n"
                "1 3 0.02 200 0.8 0.03\n1.2 0.1 1 0.5\n1.2 0.1 1 0.5 /\n"),
@@ -163,6 +166,10 @@ TEST(Zovsim, RefusesEveryRecordNumberAndOptionTheModelsCannotTake) {
        records("1 'USRMSC' 'CH_RODUZ_U34' 512 0 5 10 3 4\n1\n101 '1' 3 4\n101 '1' 3 4\n"
                "1 3 0.02 200 0.8 0.03\n1.2 0.1 1 0.5 /\n"),
        ":7: the record holds 2 unit lines for its 1 unit\n"},
+      {"unit identifier beyond its cell", "check CASE",
+       records("1 'USRMSC' 'CH_RODUZ_U34' 512 0 5 10 3 4\n1\n101 '1           X' 3 4\n"
+               "1 3 0.02 200 0.8 0.03\n1.2 0.1 1 0.5 /\n"),
+       ":6: unit machine identifier longer than 12 characters\n"},
       // One line a bus and a machine; one plant a machine.
       {"bus twice", "dyda CASE", kNetwork + "bus 101 'OTRA' 13.8\n",
        ":3: a second line for bus 101 (the first is line 1)\n"},
@@ -383,11 +390,11 @@ TEST(Zovsim, WarnsOfPlantUnitsTheCaseDoesNotHold) {
                     "machine 103 '3' mbase 120 p 90 q 20\nrecords\n101 'USRMDL' 1 " +
                         gov + "102 'USRMDL' 2 " + gov +
                         "1 'USRMSC' 'CH_RODUZ_U12' 512 0 17 22 6 7\n4\n101 '1 ' 3 -1\n"
-                        "102 '2' 3 9\n103 '3' 3 -1\n209 '2' 3 -1\n1 10 0.02 300 0.8 0.03\n"
+                        "102 '2' 3 6\n103 '3' 3 -1\n209 '2' 3 -1\n1 10 0.02 300 0.8 0.03\n"
                         "1 0.08 1.4 0.5\n1 0.08 1.4 0.5\n1 0.08 1.4 0.5\n1 0.08 1.4 0.5 /\nend\n");
   const std::string warnings =
       c +
-      ":19: warning: unit 2 of CH_RODUZ_U12 (plant 1) names VAR 9 of its governor "
+      ":19: warning: unit 2 of CH_RODUZ_U12 (plant 1) names VAR 6 of its governor "
       "ALSTOM_HPC640 as its deflector, which has 6 VARs; its PMECH stays as it starts\n" +
       c +
       ":20: warning: unit 3 of CH_RODUZ_U12 (plant 1) names machine '3' at bus 103, which "
