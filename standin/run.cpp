@@ -203,6 +203,21 @@ std::string where(const Record &r) { return r.file + ":" + std::to_string(r.line
 
 // A plant record's unit u (1-based): its line as read (the record's for one made by hand), and
 // how the messages name it.
+// A plant record's units in order: each unit's machine (bus and identifier) and its gate and
+// deflector offsets, as ICON(4u-3..4u) and the identifiers beside them hold them.
+struct PlantUnit {
+  int bus;
+  std::string id;
+  int x, y;
+};
+std::vector<PlantUnit> plant_units(const Record &r) {
+  std::vector<PlantUnit> out;
+  for (size_t p = 1; p + 3 < r.icon.size(); p += 4)
+    out.push_back({r.icon[p], p + 1 < r.chricn.size() ? r.chricn[p + 1] : std::string(),
+                   r.icon[p + 2], r.icon[p + 3]});
+  return out;
+}
+
 int unit_line(const Record &r, int u) {
   return u <= static_cast<int>(r.unit_lines.size()) ? r.unit_lines[static_cast<size_t>(u - 1)]
                                                     : r.line;
@@ -325,16 +340,17 @@ void Engine::check_records(const Case &c, const std::vector<Routine> &routines) 
         fail("a second plant model with instance number " + std::to_string(r.instance) + ": " +
              r.model + ", beside " + at->second->model + " of " + where(*at->second));
       // One plant a machine: each plant drives its units' PMECH.
-      for (int u = 1; 4 * u < static_cast<int>(r.icon.size()); ++u) {
-        const size_t p = static_cast<size_t>(4 * u - 3);
-        const int m = find_machine(c, r.icon[p], r.chricn[p + 1]);
+      const std::vector<PlantUnit> its_units = plant_units(r);
+      for (int u = 1; u <= static_cast<int>(its_units.size()); ++u) {
+        const PlantUnit &unit = its_units[static_cast<size_t>(u - 1)];
+        const int m = find_machine(c, unit.bus, unit.id);
         if (m == 0) continue;
         const auto [was, first] = drivers.emplace(m, std::make_pair(&r, u));
         const Record &other = *was->second.first;
         if (!first && &other != &r)
           throw InputError(r.file, unit_line(r, u),
-                           unit_text(r, u) + " names machine '" + r.chricn[p + 1] + "' at bus " +
-                               std::to_string(r.icon[p]) + ", which " +
+                           unit_text(r, u) + " names machine '" + unit.id + "' at bus " +
+                               std::to_string(unit.bus) + ", which " +
                                unit_text(other, was->second.second) + " drives already (" +
                                unit_where(other, was->second.second) + ")");
       }
@@ -647,17 +663,12 @@ void Engine::layout(const Case &c, const std::vector<Routine> &routines) {
     }
     case 512: {
       // Each unit's PMECH and its governor's gate and deflector cells.
-      const int n = r.icon.empty() ? 0 : r.icon[0];
-      for (int u = 1; u <= n; ++u) {
-        const size_t p = static_cast<size_t>(4 * u - 3);
-        if (p + 3 >= r.icon.size()) break;
-        const int bus = r.icon[p];
-        const std::string id = p + 1 < r.chricn.size() ? r.chricn[p + 1] : std::string();
-        const int m = machine_index(bus, id);
+      for (const PlantUnit &unit : plant_units(r)) {
+        const int m = machine_index(unit.bus, unit.id);
         if (m != 0) ex.push_back({vid("PMECH"), static_cast<size_t>(m)});
-        const Instance *gov = model_of(bus, id, "GOV");
+        const Instance *gov = model_of(unit.bus, unit.id, "GOV");
         if (!gov) continue;
-        for (int off : {r.icon[p + 2], r.icon[p + 3]})
+        for (int off : {unit.x, unit.y})
           if (off >= 0 && off < gov->record->nv)
             ex.push_back({vid("VAR"), static_cast<size_t>(gov->L + off)});
       }
@@ -767,10 +778,9 @@ std::vector<std::string> Engine::unit_warnings() const {
   for (const Instance &inst : instances_) {
     const Record &r = *inst.record;
     if (!r.plant) continue;
-    for (int u = 1; 4 * u < static_cast<int>(r.icon.size()); ++u) {
-      const size_t p = static_cast<size_t>(4 * u - 3);
-      const int bus = r.icon[p], x = r.icon[p + 2], y = r.icon[p + 3];
-      const std::string &id = r.chricn[p + 1];
+    const std::vector<PlantUnit> units = plant_units(r);
+    for (int u = 1; u <= static_cast<int>(units.size()); ++u) {
+      const auto &[bus, id, x, y] = units[static_cast<size_t>(u - 1)];
       const std::string machine = "machine '" + id + "' at bus " + std::to_string(bus);
       const int mc = machine_index(bus, id);
       const Instance *gov = nullptr;
