@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "andritz_gov1_cons.h"
 #include "standin/standin.h"
 #include "unit_bench.h"
 
@@ -15,32 +16,9 @@ using namespace zov::sim;
 
 namespace {
 
-// CON numbers (from 1) of ANDRITZ_GOV1; ANDRITZ_GOV1_FN has its four notch parameters after TRATE.
-enum Con {
-  TRATE = 1,
-  RP,
-  TP,
-  KPP,
-  TNP,
-  bP,
-  Tn,
-  BM,
-  KPn,
-  TNn,
-  TDn,
-  RAP,
-  APMAX,
-  APMIN,
-  KPG,
-  TDG,
-  KPSV,
-  TDSV,
-  VOP,
-  VCL,
-  GMAX,
-  GMIN,
-  G1
-};
+using namespace zov::test::andritz_gov1;
+
+// ANDRITZ_GOV1_FN has its four notch parameters after TRATE.
 constexpr int kFN = 4; // offset of the FN's CONs from RP on
 
 // A unit's governor data: the ICONs Modo and NP and the CONs of ANDRITZ_GOV1; for ANDRITZ_GOV1_FN
@@ -105,8 +83,7 @@ Data unfiltered_unit() {
 
 // The plant taking the unit's gate (X 3, Y -1).
 std::string plant_of(const Data &d) {
-  return std::string("1 'USRMSC' '") + (d.fn ? "CH_RODUZ_U12" : "CH_RIDEVOZAD") +
-         "' 512 0 5 10 3 4  1  101 '1' 3 -1  1.0 10 0.02 300 0.8 0.03  1.0 0.08 1.4 0.5 /\n";
+  return zov::test::one_unit_plant(d.fn ? "CH_RODUZ_U12" : "CH_RIDEVOZAD");
 }
 
 // One unit held at its operating point with its governor, on its plant or (`plant` false, the
@@ -531,24 +508,10 @@ TEST(ANDRITZ_GOV1, DataCheckRules) {
        1,
        {" W01    =     -1.0000", " W02    =     -2.0000", " RP    =     -1.0000"}},
   };
-  const std::string all_clear = zov::test::all_clear("ANDRITZ_GOV1");
   for (const Row &r : rows) {
     Bench b(r.fn ? filtered_unit() : power_unit());
     for (const auto &[n, v] : r.set) b.C(n) = v;
     NUMTRM(b.mc()) = r.numtrm;
-    b.call(7);
-    if (r.lines.empty()) {
-      EXPECT_EQ(b.report, (std::vector<std::string>{"", all_clear})) << r.name;
-      continue;
-    }
-    std::vector<std::string> head = {"", "", " BUS    101  MACHINE 1 :"};
-    head.insert(head.end(), r.lines.begin(), r.lines.end());
-    ASSERT_GT(b.report.size(), head.size()) << r.name;
-    EXPECT_EQ(std::vector<std::string>(b.report.begin(), b.report.begin() + head.size()), head)
-        << r.name;
-    const std::vector<std::string> tail(b.report.begin() + head.size(), b.report.end());
-    b.report.clear();
-    b.call(5);
-    EXPECT_EQ(tail, b.report) << r.name;
+    zov::test::expect_data_check(b, "ANDRITZ_GOV1", r.lines, r.name);
   }
 }

@@ -85,8 +85,7 @@ Data no_load_unit() {
 }
 
 // The plant taking the unit's gate through the linearisation of the opening reference (X 3, Y -1).
-const char *kPlant = "1 'USRMSC' 'CH_RIDEVOZAD' 512 0 5 10 3 4  1  101 '1' 3 -1\n"
-                     "  1.0 10 0.02 300 0.8 0.03  1.0 0.08 1.4 0.5 /\n";
+const std::string kPlant = zov::test::one_unit_plant("CH_RIDEVOZAD");
 
 // One unit held at its operating point with its governor and plant.
 struct Bench : zov::test::UnitBench {
@@ -416,25 +415,11 @@ TEST(ANDRITZ_GOV2, DataCheckRules) {
        {{TMF, -1.0f}, {TDSV, -1.0f}},
        {" TMF    =     -1.0000", " TDSV  =     -1.0000"}},
   };
-  const std::string all_clear = zov::test::all_clear("ANDRITZ_GOV2");
   for (const Row &r : rows) {
     Bench b(power_unit());
     for (const auto &[n, v] : r.set) b.C(n) = v;
     NUMTRM(b.mc()) = -1; // the check tests the stored APMAX, on line or not
-    b.call(7);
-    if (r.lines.empty()) {
-      EXPECT_EQ(b.report, (std::vector<std::string>{"", all_clear})) << r.name;
-      continue;
-    }
-    std::vector<std::string> head = {"", "", " BUS    101  MACHINE 1 :"};
-    head.insert(head.end(), r.lines.begin(), r.lines.end());
-    ASSERT_GT(b.report.size(), head.size()) << r.name;
-    EXPECT_EQ(std::vector<std::string>(b.report.begin(), b.report.begin() + head.size()), head)
-        << r.name;
-    const std::vector<std::string> tail(b.report.begin() + head.size(), b.report.end());
-    b.report.clear();
-    b.call(5);
-    EXPECT_EQ(tail, b.report) << r.name;
+    zov::test::expect_data_check(b, "ANDRITZ_GOV2", r.lines, r.name);
   }
   Bench b(power_unit());
   b.C(GMAX) = 0.0f;

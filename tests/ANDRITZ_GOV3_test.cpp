@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "andritz_gov1_cons.h"
 #include "standin/standin.h"
 #include "unit_bench.h"
 
@@ -16,33 +17,8 @@ using namespace zov::sim;
 
 namespace {
 
-// CON numbers (1-based).
-enum Con {
-  TRATE = 1,
-  RP,
-  TP,
-  KPP,
-  TNP,
-  bP,
-  Tn,
-  BM,
-  KPn,
-  TNn,
-  TDn,
-  RAP,
-  APMAX,
-  APMIN,
-  KPG,
-  TDG,
-  KPSV,
-  TDSV,
-  VOP,
-  VCL,
-  GMAX,
-  GMIN,
-  G1,
-  GC1
-};
+using namespace zov::test::andritz_gov1;
+
 enum Icon { Modo = 1, NP };
 constexpr int kParked = 2, kNoLoad = 0, kLoaded = 1;
 
@@ -86,8 +62,8 @@ struct Data {
 };
 
 // The plant taking the unit's gate.
-const char *kPlant = "1 'USRMSC' 'CH_VOZO' 512 0 5 10 3 4  1  101 '1' 3 -1\n"
-                     "  1.0 1.0 0.005 20.0 0.8 0.01  1.2 0.1 1.0 0.5 /\n";
+const std::string kPlant =
+    zov::test::one_unit_plant("CH_VOZO", 3, -1, "1.0 1.0 0.005 20.0 0.8 0.01  1.2 0.1 1.0 0.5");
 
 Machine machine(const Unit &u, bool swinging) {
   Machine m = zov::test::unit(u.p, u.q, u.ifd, 120.0f);

@@ -70,8 +70,8 @@ std::string record_of(const Form &f, const Changes &changes) {
          zov::test::cons_text(c) + " /\n";
 }
 
-const std::string kPlant = "1 'USRMSC' 'CH_RIDEVOZAD' 512 0 5 10 3 4\n1\n101 '1' 3 -1\n"
-                           "1.0 1.0 0.02 20.0 0.8 0.03\n1.2 0.1 1.0 0.5 /\n";
+const std::string kPlant =
+    zov::test::one_unit_plant("CH_RIDEVOZAD", 3, -1, "1.0 1.0 0.02 20.0 0.8 0.03  1.2 0.1 1.0 0.5");
 
 Machine machine(const Form &f, bool dynamic) {
   Machine m = zov::test::unit(f.mw, f.mw > 0.0f ? 10.0f : 0.0f, f.mw > 0.0f ? 1.6f : 1.0f, 120.0f);

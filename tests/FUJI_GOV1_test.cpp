@@ -62,8 +62,8 @@ std::string record_of(const Form &f, const Changes &changes) {
 
 // The plant, the gate at the governor's cell `X`.
 std::string plant(int X = 1) {
-  return "1 'USRMSC' 'CH_RODUZ_U12' 512 0 5 10 3 4\n1\n101 '1' " + std::to_string(X) +
-         " -1\n1.0 1.0 0.02 20.0 0.8 0.03\n1.2 0.1 1.0 0.5 /\n";
+  return zov::test::one_unit_plant("CH_RODUZ_U12", X, -1,
+                                   "1.0 1.0 0.02 20.0 0.8 0.03  1.2 0.1 1.0 0.5");
 }
 
 Machine machine(const Form &f, bool dynamic) {

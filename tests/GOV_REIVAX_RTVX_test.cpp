@@ -463,8 +463,8 @@ TEST(GovReivaxRtvx, DrivesAPlantUnitsGateAndDeflector) {
       << "the library exports no hydraulic plant model CH_RIDEVOZAD";
   // One plant unit on the governor's machine, its gate in VAR(L+3) and its deflector in
   // VAR(L+4): H0 1, Twt 2, fpt 0.02, Cch 100, Twp 0.5, fpp 0.03; Tw 1, qNL 0.1, At 1, Dt 0.5.
-  const std::string plant = "1 'USRMSC' 'CH_RIDEVOZAD' 512 0 5 10 3 4  1  101 '1' 3 4\n"
-                            "1.0 2.0 0.02 100.0 0.5 0.03  1.0 0.1 1.0 0.5 /\n";
+  const std::string plant = zov::test::one_unit_plant(
+      "CH_RIDEVOZAD", 3, 4, "1.0 2.0 0.02 100.0 0.5 0.03  1.0 0.1 1.0 0.5");
   const float P0 = 75.0f / 120.0f, W = P0 + 0.1f;
 
   // KINV*D0 at least 1: the deflector output is 1.0 and the unit starts flat.
