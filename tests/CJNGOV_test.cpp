@@ -185,33 +185,30 @@ TEST(CJNGOV, NoLoadStartAboveTheLimitPinsTheDemandAt025) {
 }
 
 TEST(CJNGOV, FirstDerivativesOfASpeedOrReferenceStep) {
-  // Free loaded start, speed lag bypassed, BM a power of 2 so that the band's edge is exact.
-  // The first step: dS1 = 100*KTN*e, dS2 = KX*KTN*e*(100*TN + 1)/TX.
-  const float B = 0.0009765625f;
+  // Free loaded start, speed lag bypassed, BM a power of 2 so that the band's edge is exact; KTN 2,
+  // TN 1/16, KX 1/2, TX 1/8. In the first step the fast lag starts at 0 and the droop terms are at
+  // rest, so dS1 = KTN*e/0.01 = 200*e and dS2 = (1/2)*(TN*dS1 + KTN*e)/(1/8) = 4*(12.5 + 2)*e =
+  // 58*e. For e = 2^-6 - 2^-10 = 15/1024: dS1 = 3000/1024, dS2 = 870/1024; for e = 2^-20: 200
+  // and 58 times 2^-20; every value exact in single precision.
+  const float B = 0.0009765625f, u = 0.00000095367431640625f; // 2^-10, 2^-20
   struct Row {
-    float speed, gref, e;
+    float speed, gref, dS1, dS2;
   } rows[] = {
-      {-0.015625f, 0.0f, 0.015625f - B}, // a speed drop
-      {0.015625f, 0.0f, -0.015625f + B}, // a speed rise
-      {0.0f, 0.015625f, 0.015625f - B},  // GREF shifts the reference alike
-      {0.0f, B, 0.0f},                   // at the edge of the band, strictly inside: 0
-      {0.0f, B + 0.00000095367431640625f, 0.00000095367431640625f}, // just outside: from 0
-      {0.0f, -B, 0.0f},
+      {-0.015625f, 0.0f, 2.9296875f, 0.849609375f},  // a speed drop
+      {0.015625f, 0.0f, -2.9296875f, -0.849609375f}, // a speed rise
+      {0.0f, 0.015625f, 2.9296875f, 0.849609375f},   // GREF shifts the reference alike
+      {0.0f, B, 0.0f, 0.0f},                         // at the edge of the band, inside: 0
+      {0.0f, B + u, 200.0f * u, 58.0f * u},          // just outside: from 0
+      {0.0f, -B, 0.0f, 0.0f},
   };
   for (const Row &r : rows) {
-    Bench b(kFree, {{TF, 0.02f}, {BM, B}});
+    Bench b(kFree, {{TF, 0.02f}, {BM, B}, {KTN, 2.0f}, {TN, 0.0625f}, {KX, 0.5f}, {TX, 0.125f}});
     b.e.initialise();
     SPEED(1) = r.speed;
     GREF(1) = r.gref;
     b.call(2);
-    const float KTN_ = 1.0f, TN_ = 0.05f, KX_ = 1.0f, TX_ = 0.1f;
-    EXPECT_FLOAT_EQ(b.dS(1), 100.0f * KTN_ * r.e) << r.speed << " " << r.gref;
-    if (r.e == 0.0f) {
-      EXPECT_EQ(b.dS(1), 0.0f);
-      EXPECT_EQ(b.dS(2), 0.0f);
-    } else {
-      EXPECT_FLOAT_EQ(b.dS(2), KX_ * KTN_ * r.e * (100.0f * TN_ + 1.0f) / TX_) << r.speed;
-    }
+    EXPECT_EQ(b.dS(1), r.dS1) << r.speed << " " << r.gref;
+    EXPECT_EQ(b.dS(2), r.dS2) << r.speed << " " << r.gref;
   }
 }
 
