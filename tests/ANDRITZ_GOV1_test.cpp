@@ -294,6 +294,29 @@ TEST(ANDRITZ_GOV1, TripAfterStartClosesAtTheClosingRate) {
   EXPECT_TRUE(b.e.violations.empty()) << b.e.violations.front();
 }
 
+TEST(ANDRITZ_GOV1, GateMovesAtItsOpeningAndClosingRates) {
+  // The gate's speed is the servo valve's output S5 within [VCL, VOP]: opening at 1/4 pu/s and
+  // closing at 1/16 pu/s, a valve output far past either gives the limit itself.
+  struct Row {
+    bool fn;
+    float valve, rate;
+  } rows[] = {{false, 10.0f, 0.25f},
+              {false, -10.0f, -0.0625f},
+              {false, 0.125f, 0.125f},
+              {true, 10.0f, 0.25f},
+              {true, -10.0f, -0.0625f}};
+  for (const Row &r : rows) {
+    Data d = r.fn ? filtered_unit() : power_unit();
+    d.con[VOP] = 0.25f;
+    d.con[VCL] = -0.0625f;
+    Bench b(d);
+    b.initialise();
+    b.S(5) = r.valve;
+    b.derivative_at(0.0f);
+    EXPECT_EQ(b.dS(6), r.rate) << (r.fn ? "ANDRITZ_GOV1_FN " : "ANDRITZ_GOV1 ") << r.valve;
+  }
+}
+
 TEST(ANDRITZ_GOV1, PowerModeReferenceStepThroughThePIAndTheOpeningRamp) {
   // The power-mode unit (75 MW, TRATE 100) with no power ramp and a fast opening ramp:
   // u = KPP*ep + S1. A reference of 85 MW gives ep = 85/100 - 75/100 = 0.85 - 0.75; a droop

@@ -314,6 +314,20 @@ TEST(ANDRITZ_GOV3, TripClosesTheGateToTheOpeningLimitsLowerBound) {
   }
 }
 
+TEST(ANDRITZ_GOV3, GateMovesAtItsOpeningAndClosingRates) {
+  // The gate's speed is the servo valve's output S5 within [VCL, VOP]: opening at 1/4 pu/s and
+  // closing at 1/16 pu/s, a valve output far past either gives the limit itself.
+  for (const auto &[valve, rate] :
+       {std::pair{10.0f, 0.25f}, std::pair{-10.0f, -0.0625f}, std::pair{0.125f, 0.125f}}) {
+    Bench b(Data(kUnits[0], {{VOP, 0.25f}, {VCL, -0.0625f}}));
+    b.e.initialise();
+    b.S(5) = valve;
+    TIME = 0.0f;
+    b.call(2);
+    EXPECT_EQ(b.dS(6), rate) << valve;
+  }
+}
+
 TEST(ANDRITZ_GOV3, CurveUsesAtMostTheFiveStoredPairs) {
   // NP above 5 reads the five pairs; NP below 2 is the identity both ways.
   for (int np : {5, 9, 1}) {
