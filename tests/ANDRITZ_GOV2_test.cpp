@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "standin/standin.h"
@@ -291,6 +292,22 @@ TEST(ANDRITZ_GOV2, RampsAndIntegrators) {
     c.derivative();
     EXPECT_EQ(c.S(1), 0.0f);
     EXPECT_EQ(c.dS(1), 0.0f);
+  }
+}
+
+TEST(ANDRITZ_GOV2, GateMovesAtItsOpeningAndClosingRates) {
+  // The gate's speed is the servo valve's output S8 within [VCL, VOP]: opening at 1/4 pu/s and
+  // closing at 1/16 pu/s, a valve output far past either gives the limit itself.
+  for (const auto &[valve, rate] :
+       {std::pair{10.0f, 0.25f}, std::pair{-10.0f, -0.0625f}, std::pair{0.125f, 0.125f}}) {
+    Data d = power_unit();
+    d.con[VOP] = 0.25f;
+    d.con[VCL] = -0.0625f;
+    Bench b(d);
+    b.initialise();
+    b.S(8) = valve;
+    b.call(2);
+    EXPECT_EQ(b.dS(9), rate) << valve;
   }
 }
 
