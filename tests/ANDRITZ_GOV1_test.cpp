@@ -498,6 +498,28 @@ TEST(ANDRITZ_GOV1_FN, NotchRemovesItsFrequencyFromTheSpeed) {
   EXPECT_LT(v8, 0.05 * A);
 }
 
+TEST(ANDRITZ_GOV1_FN, EachNotchTakesItsOwnBandwidth) {
+  // Each notch (s^2 + W)/(s^2 + WB*s + W) as x'' + WB*x' + W*x = u, output y = u - WB*x': from
+  // rest at a steady speed of 1 (x' = 0, W*x = 1), a rate state x' of 1/16 in notch 1 (WB1 5)
+  // gives y1 = 1 - 5/16 and x'' = y1 - 1; in notch 2 (WB2 10), fed y1 = 1, y2 = 1 - 10/16.
+  struct Row {
+    float S8, S10, V8, V9, dS8, dS10;
+  } rows[] = {{0.0625f, 0.0f, 0.6875f, 0.6875f, -0.3125f, -0.3125f},
+              {0.0f, 0.0625f, 1.0f, 0.375f, 0.0f, -0.625f}};
+  for (const Row &r : rows) {
+    Bench b(filtered_unit());
+    b.initialise();
+    b.S(8) = r.S8;
+    b.S(10) = r.S10;
+    b.derivative_at(0.0f);
+    EXPECT_EQ(b.V(8), r.V8) << r.S8 << " " << r.S10;
+    EXPECT_EQ(b.V(9), r.V9) << r.S8 << " " << r.S10;
+    EXPECT_EQ(b.dS(8), r.dS8) << r.S8 << " " << r.S10;
+    EXPECT_EQ(b.dS(10), r.dS10) << r.S8 << " " << r.S10;
+    EXPECT_EQ(b.dS(11), r.S10);
+  }
+}
+
 TEST(ANDRITZ_GOV1, DataCheckRules) {
   struct Row {
     const char *name;
