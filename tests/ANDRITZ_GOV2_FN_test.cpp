@@ -275,6 +275,28 @@ TEST(ANDRITZ_GOV2_FN, NotchRemovesItsFrequencyAndPassesAConstant) {
   }
 }
 
+TEST(ANDRITZ_GOV2_FN, EachNotchTakesItsOwnBandwidth) {
+  // Each notch (s^2 + W)/(s^2 + WB*s + W) as x'' + WB*x' + W*x = u, output y = u - WB*x': from
+  // rest at a measured speed of 1 (x' = 0, W*x = 1), a rate state x' of 1/16 in notch 1 (WB1 5)
+  // gives y1 = 1 - 5/16 and x'' = y1 - 1; in notch 2 (WB2 10), fed y1 = 1, y2 = 1 - 10/16.
+  struct Row {
+    float S10, S12, V6, V7, dS10, dS12;
+  } rows[] = {{0.0625f, 0.0f, 0.6875f, 0.6875f, -0.3125f, -0.3125f},
+              {0.0f, 0.0625f, 1.0f, 0.375f, 0.0f, -0.625f}};
+  for (const Row &r : rows) {
+    Bench b(power_unit());
+    b.initialise();
+    b.S(10) = r.S10;
+    b.S(12) = r.S12;
+    b.call(2);
+    EXPECT_EQ(b.V(6), r.V6) << r.S10 << " " << r.S12;
+    EXPECT_EQ(b.V(7), r.V7) << r.S10 << " " << r.S12;
+    EXPECT_EQ(b.dS(10), r.dS10) << r.S10 << " " << r.S12;
+    EXPECT_EQ(b.dS(12), r.dS12) << r.S10 << " " << r.S12;
+    EXPECT_EQ(b.dS(13), r.S12);
+  }
+}
+
 TEST(ANDRITZ_GOV2_FN, SpeedPidMeetsItsDroopEquationsEveryStep) {
   // The power-mode unit (BMP = 0) under a speed swing: from the states used in each step and the
   // derivatives written, u = 0.09*dS2 + S2 = TIN*dS1/KPN and y = TNP*dS5/KPP - (S4 - S3/TR).
