@@ -295,25 +295,14 @@ TEST(ANDRITZ_GOV1, TripAfterStartClosesAtTheClosingRate) {
 }
 
 TEST(ANDRITZ_GOV1, GateMovesAtItsOpeningAndClosingRates) {
-  // The gate's speed is the servo valve's output S5 within [VCL, VOP]: opening at 1/4 pu/s and
-  // closing at 1/16 pu/s, a valve output far past either gives the limit itself.
-  struct Row {
-    bool fn;
-    float valve, rate;
-  } rows[] = {{false, 10.0f, 0.25f},
-              {false, -10.0f, -0.0625f},
-              {false, 0.125f, 0.125f},
-              {true, 10.0f, 0.25f},
-              {true, -10.0f, -0.0625f}};
-  for (const Row &r : rows) {
-    Data d = r.fn ? filtered_unit() : power_unit();
+  // Opening at 1/4 pu/s, closing at 1/16 pu/s: the servo valve S5 drives the gate S6.
+  for (Data d : {power_unit(), filtered_unit()}) {
     d.con[VOP] = 0.25f;
     d.con[VCL] = -0.0625f;
     Bench b(d);
     b.initialise();
-    b.S(5) = r.valve;
-    b.derivative_at(0.0f);
-    EXPECT_EQ(b.dS(6), r.rate) << (r.fn ? "ANDRITZ_GOV1_FN " : "ANDRITZ_GOV1 ") << r.valve;
+    SCOPED_TRACE(d.fn ? "ANDRITZ_GOV1_FN" : "ANDRITZ_GOV1");
+    zov::test::expect_gate_rates(b, 5, 6, -0.0625f, 0.25f);
   }
 }
 

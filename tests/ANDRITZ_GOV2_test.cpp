@@ -296,19 +296,13 @@ TEST(ANDRITZ_GOV2, RampsAndIntegrators) {
 }
 
 TEST(ANDRITZ_GOV2, GateMovesAtItsOpeningAndClosingRates) {
-  // The gate's speed is the servo valve's output S8 within [VCL, VOP]: opening at 1/4 pu/s and
-  // closing at 1/16 pu/s, a valve output far past either gives the limit itself.
-  for (const auto &[valve, rate] :
-       {std::pair{10.0f, 0.25f}, std::pair{-10.0f, -0.0625f}, std::pair{0.125f, 0.125f}}) {
-    Data d = power_unit();
-    d.con[VOP] = 0.25f;
-    d.con[VCL] = -0.0625f;
-    Bench b(d);
-    b.initialise();
-    b.S(8) = valve;
-    b.call(2);
-    EXPECT_EQ(b.dS(9), rate) << valve;
-  }
+  // Opening at 1/4 pu/s, closing at 1/16 pu/s: the servo valve S8 drives the gate S9.
+  Data d = power_unit();
+  d.con[VOP] = 0.25f;
+  d.con[VCL] = -0.0625f;
+  Bench b(d);
+  b.initialise();
+  zov::test::expect_gate_rates(b, 8, 9, -0.0625f, 0.25f);
 }
 
 TEST(ANDRITZ_GOV2, GateCurveInverseAtItsEdges) {

@@ -315,17 +315,10 @@ TEST(ANDRITZ_GOV3, TripClosesTheGateToTheOpeningLimitsLowerBound) {
 }
 
 TEST(ANDRITZ_GOV3, GateMovesAtItsOpeningAndClosingRates) {
-  // The gate's speed is the servo valve's output S5 within [VCL, VOP]: opening at 1/4 pu/s and
-  // closing at 1/16 pu/s, a valve output far past either gives the limit itself.
-  for (const auto &[valve, rate] :
-       {std::pair{10.0f, 0.25f}, std::pair{-10.0f, -0.0625f}, std::pair{0.125f, 0.125f}}) {
-    Bench b(Data(kUnits[0], {{VOP, 0.25f}, {VCL, -0.0625f}}));
-    b.e.initialise();
-    b.S(5) = valve;
-    TIME = 0.0f;
-    b.call(2);
-    EXPECT_EQ(b.dS(6), rate) << valve;
-  }
+  // Opening at 1/4 pu/s, closing at 1/16 pu/s: the servo valve S5 drives the gate S6.
+  Bench b(Data(kUnits[0], {{VOP, 0.25f}, {VCL, -0.0625f}}));
+  b.e.initialise();
+  zov::test::expect_gate_rates(b, 5, 6, -0.0625f, 0.25f);
 }
 
 TEST(ANDRITZ_GOV3, CurveUsesAtMostTheFiveStoredPairs) {

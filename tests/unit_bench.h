@@ -124,6 +124,19 @@ public:
   void call(int mode) { e.call(*x, mode); }
 };
 
+// The gate's speed as the servo valve's output (state `valve`) within the closing and opening
+// rates `vcl` and `vop` of the bench's data, each through one derivative step of the started
+// bench: a valve output far past either rate gives the rate itself, one between them passes.
+inline void expect_gate_rates(UnitBench &b, int valve, int gate, float vcl, float vop) {
+  const float mid = 0.5f * (vcl + vop);
+  for (const auto &[v, rate] :
+       {std::pair{10.0f, vop}, std::pair{-10.0f, vcl}, std::pair{mid, mid}}) {
+    b.S(valve) = v;
+    b.call(2);
+    EXPECT_EQ(b.dS(gate), rate) << "valve output " << v;
+  }
+}
+
 // The data check of the bench's model (MODE `mode`, 7 or 9) as it must come: with no `lines` the
 // all-clear of `model`; otherwise the bus and machine, the suspicious parameters `lines`, then the
 // model's own report of its data (what MODE 5 writes).
