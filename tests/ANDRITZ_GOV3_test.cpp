@@ -390,18 +390,8 @@ TEST(ANDRITZ_GOV3, DataCheck) {
 
 TEST(ANDRITZ_GOV3, MidTermRunLeavesTheCellsAlone) {
   Bench b{Data()};
-  b.e.call_all(4);
-  NINTEG = 0;
-  const float preset = b.V(3);
-  MIDTRM = 1;
-  GREF(b.mc()) = 0.5f;
-  for (int mode : {4, 1, 2, 3, 0}) b.call(mode);
-  MIDTRM = 0;
-  EXPECT_EQ(NINTEG, 0);
-  EXPECT_EQ(GREF(b.mc()), 0.5f);
-  EXPECT_EQ(b.V(3), preset);
+  zov::test::expect_mid_term_leaves_cells(b, 3);
   EXPECT_EQ(b.state(), 0);
-  EXPECT_TRUE(b.report.empty());
 }
 
 TEST(ANDRITZ_GOV3, StaysInsideItsSlot) {

@@ -124,6 +124,36 @@ public:
   void call(int mode) { e.call(*x, mode); }
 };
 
+// A mid-term run (MIDTRM non-zero) from the state count on: MODE 4, 1, 2, 3 and 0 count no
+// state and leave GREF, the gate cell VAR(L+`gate`) and the report alone.
+inline void expect_mid_term_leaves_cells(UnitBench &b, int gate) {
+  b.e.call_all(4);
+  NINTEG = 0;
+  const float preset = b.V(gate);
+  MIDTRM = 1;
+  GREF(b.x->mc) = 0.5f;
+  for (int mode : {4, 1, 2, 3, 0}) b.call(mode);
+  MIDTRM = 0;
+  EXPECT_EQ(NINTEG, 0);
+  EXPECT_EQ(GREF(b.x->mc), 0.5f);
+  EXPECT_EQ(b.V(gate), preset);
+  EXPECT_TRUE(b.report.empty());
+}
+
+// A run of the bench confined to its model's slots: a reference step of `gref_step` at 1 s, the
+// machine off line at 3 s, then the frame operations; nothing outside the slots is touched.
+inline void expect_stays_in_slot(UnitBench &b, float gref_step) {
+  b.e.confine = true;
+  b.e.initialise();
+  b.run(1.0f);
+  GREF(b.x->mc) += gref_step;
+  b.run(2.0f);
+  NUMTRM(b.x->mc) = -NUMTRM(b.x->mc);
+  b.run(3.0f);
+  for (int mode : {5, 6, 7, 8, 0}) b.call(mode);
+  EXPECT_TRUE(b.e.violations.empty()) << b.e.violations.front();
+}
+
 // The gate's speed as the servo valve's output (state `valve`) within the closing and opening
 // rates `vcl` and `vop` of the bench's data, each through one derivative step of the started
 // bench: a valve output far past either rate gives the rate itself, one between them passes.
