@@ -71,8 +71,7 @@ struct Data {
   }
 };
 
-const std::string kPlant = "1 'USRMSC' 'CH_DAVUVERERE' 512 0 5 10 3 4\n1\n101 '1' 3 -1\n"
-                           "1.0 10 0.02 300 0.8 0.03\n1.0 0.08 1.4 0.5 /\n";
+const std::string kPlant = zov::test::one_unit_plant("CH_DAVUVERERE");
 
 // The unit of `mw` MW (none: at no load) on a 100 MVA base, stepped at 2^-7 s.
 struct Bench : zov::test::UnitBench {
@@ -424,23 +423,7 @@ TEST(ALSTOM_TSLG, DataCheckRules) {
   for (const Row &r : rows) {
     Bench b{Data()};
     for (const auto &[n, v] : r.set) b.C(n) = v;
-    b.call(7);
-    if (r.lines.empty()) {
-      EXPECT_EQ(b.report, (std::vector<std::string>{"", zov::test::all_clear("ALSTOM_TSLG")}))
-          << r.name;
-      continue;
-    }
-    std::vector<std::string> head = {"", "", " BUS    101  MACHINE 1 :"};
-    head.insert(head.end(), r.lines.begin(), r.lines.end());
-    ASSERT_GT(b.report.size(), head.size() + 4) << r.name;
-    EXPECT_EQ(std::vector<std::string>(b.report.begin(), b.report.begin() + head.size()), head)
-        << r.name;
-    // The report follows: its header and table.
-    b.report.erase(b.report.begin(), b.report.begin() + head.size());
-    const std::vector<std::string> check_report = b.report;
-    b.report.clear();
-    b.call(5);
-    EXPECT_EQ(check_report, b.report) << r.name;
+    zov::test::expect_data_check(b, "ALSTOM_TSLG", r.lines, r.name);
   }
   // DOCUHD answering 1 silences the report and a failing check.
   Bench b{Data()};

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "andritz_gov1_cons.h"
 #include "standin/standin.h"
 #include "unit_bench.h"
 
@@ -15,32 +16,9 @@ using namespace zov::sim;
 
 namespace {
 
-// CON numbers (from 1) of ANDRITZ_GOV1; ANDRITZ_GOV1_FN has its four notch parameters after TRATE.
-enum Con {
-  TRATE = 1,
-  RP,
-  TP,
-  KPP,
-  TNP,
-  bP,
-  Tn,
-  BM,
-  KPn,
-  TNn,
-  TDn,
-  RAP,
-  APMAX,
-  APMIN,
-  KPG,
-  TDG,
-  KPSV,
-  TDSV,
-  VOP,
-  VCL,
-  GMAX,
-  GMIN,
-  G1
-};
+using namespace zov::test::andritz_gov1;
+
+// ANDRITZ_GOV1_FN has its four notch parameters after TRATE.
 constexpr int kFN = 4; // offset of the FN's CONs from RP on
 
 // A unit's governor data: the ICONs Modo and NP and the CONs of ANDRITZ_GOV1; for ANDRITZ_GOV1_FN
@@ -105,8 +83,7 @@ Data unfiltered_unit() {
 
 // The plant taking the unit's gate (X 3, Y -1).
 std::string plant_of(const Data &d) {
-  return std::string("1 'USRMSC' '") + (d.fn ? "CH_RODUZ_U12" : "CH_RIDEVOZAD") +
-         "' 512 0 5 10 3 4  1  101 '1' 3 -1  1.0 10 0.02 300 0.8 0.03  1.0 0.08 1.4 0.5 /\n";
+  return zov::test::one_unit_plant(d.fn ? "CH_RODUZ_U12" : "CH_RIDEVOZAD");
 }
 
 // One unit held at its operating point with its governor, on its plant or (`plant` false, the
@@ -317,6 +294,18 @@ TEST(ANDRITZ_GOV1, TripAfterStartClosesAtTheClosingRate) {
   EXPECT_TRUE(b.e.violations.empty()) << b.e.violations.front();
 }
 
+TEST(ANDRITZ_GOV1, GateMovesAtItsOpeningAndClosingRates) {
+  // Opening at 1/4 pu/s, closing at 1/16 pu/s: the servo valve S5 drives the gate S6.
+  for (Data d : {power_unit(), filtered_unit()}) {
+    d.con[VOP] = 0.25f;
+    d.con[VCL] = -0.0625f;
+    Bench b(d);
+    b.initialise();
+    SCOPED_TRACE(d.fn ? "ANDRITZ_GOV1_FN" : "ANDRITZ_GOV1");
+    zov::test::expect_gate_rates(b, 5, 6, -0.0625f, 0.25f);
+  }
+}
+
 TEST(ANDRITZ_GOV1, PowerModeReferenceStepThroughThePIAndTheOpeningRamp) {
   // The power-mode unit (75 MW, TRATE 100) with no power ramp and a fast opening ramp:
   // u = KPP*ep + S1. A reference of 85 MW gives ep = 85/100 - 75/100 = 0.85 - 0.75; a droop
@@ -498,6 +487,28 @@ TEST(ANDRITZ_GOV1_FN, NotchRemovesItsFrequencyFromTheSpeed) {
   EXPECT_LT(v8, 0.05 * A);
 }
 
+TEST(ANDRITZ_GOV1_FN, EachNotchTakesItsOwnBandwidth) {
+  // Each notch (s^2 + W)/(s^2 + WB*s + W) as x'' + WB*x' + W*x = u, output y = u - WB*x': from
+  // rest at a steady speed of 1 (x' = 0, W*x = 1), a rate state x' of 1/16 in notch 1 (WB1 5)
+  // gives y1 = 1 - 5/16 and x'' = y1 - 1; in notch 2 (WB2 10), fed y1 = 1, y2 = 1 - 10/16.
+  struct Row {
+    float S8, S10, V8, V9, dS8, dS10;
+  } rows[] = {{0.0625f, 0.0f, 0.6875f, 0.6875f, -0.3125f, -0.3125f},
+              {0.0f, 0.0625f, 1.0f, 0.375f, 0.0f, -0.625f}};
+  for (const Row &r : rows) {
+    Bench b(filtered_unit());
+    b.initialise();
+    b.S(8) = r.S8;
+    b.S(10) = r.S10;
+    b.derivative_at(0.0f);
+    EXPECT_EQ(b.V(8), r.V8) << r.S8 << " " << r.S10;
+    EXPECT_EQ(b.V(9), r.V9) << r.S8 << " " << r.S10;
+    EXPECT_EQ(b.dS(8), r.dS8) << r.S8 << " " << r.S10;
+    EXPECT_EQ(b.dS(10), r.dS10) << r.S8 << " " << r.S10;
+    EXPECT_EQ(b.dS(11), r.S10);
+  }
+}
+
 TEST(ANDRITZ_GOV1, DataCheckRules) {
   struct Row {
     const char *name;
@@ -531,24 +542,10 @@ TEST(ANDRITZ_GOV1, DataCheckRules) {
        1,
        {" W01    =     -1.0000", " W02    =     -2.0000", " RP    =     -1.0000"}},
   };
-  const std::string all_clear = zov::test::all_clear("ANDRITZ_GOV1");
   for (const Row &r : rows) {
     Bench b(r.fn ? filtered_unit() : power_unit());
     for (const auto &[n, v] : r.set) b.C(n) = v;
     NUMTRM(b.mc()) = r.numtrm;
-    b.call(7);
-    if (r.lines.empty()) {
-      EXPECT_EQ(b.report, (std::vector<std::string>{"", all_clear})) << r.name;
-      continue;
-    }
-    std::vector<std::string> head = {"", "", " BUS    101  MACHINE 1 :"};
-    head.insert(head.end(), r.lines.begin(), r.lines.end());
-    ASSERT_GT(b.report.size(), head.size()) << r.name;
-    EXPECT_EQ(std::vector<std::string>(b.report.begin(), b.report.begin() + head.size()), head)
-        << r.name;
-    const std::vector<std::string> tail(b.report.begin() + head.size(), b.report.end());
-    b.report.clear();
-    b.call(5);
-    EXPECT_EQ(tail, b.report) << r.name;
+    zov::test::expect_data_check(b, "ANDRITZ_GOV1", r.lines, r.name);
   }
 }

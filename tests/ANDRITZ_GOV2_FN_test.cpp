@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "standin/standin.h"
@@ -94,8 +95,7 @@ Data idle_unit() {
 }
 
 // The plant taking the unit's gate through the linearisation of the opening reference (X 3, Y -1).
-const char *kPlant = "1 'USRMSC' 'CH_VUZUROR' 512 0 5 10 3 4  1  101 '1' 3 -1\n"
-                     "  1.0 10 0.02 300 0.8 0.03  1.0 0.08 1.4 0.5 /\n";
+const std::string kPlant = zov::test::one_unit_plant("CH_VUZUROR");
 
 // One unit held at its operating point with its governor and plant.
 struct Bench : zov::test::UnitBench {
@@ -275,6 +275,28 @@ TEST(ANDRITZ_GOV2_FN, NotchRemovesItsFrequencyAndPassesAConstant) {
   }
 }
 
+TEST(ANDRITZ_GOV2_FN, EachNotchTakesItsOwnBandwidth) {
+  // Each notch (s^2 + W)/(s^2 + WB*s + W) as x'' + WB*x' + W*x = u, output y = u - WB*x': from
+  // rest at a measured speed of 1 (x' = 0, W*x = 1), a rate state x' of 1/16 in notch 1 (WB1 5)
+  // gives y1 = 1 - 5/16 and x'' = y1 - 1; in notch 2 (WB2 10), fed y1 = 1, y2 = 1 - 10/16.
+  struct Row {
+    float S10, S12, V6, V7, dS10, dS12;
+  } rows[] = {{0.0625f, 0.0f, 0.6875f, 0.6875f, -0.3125f, -0.3125f},
+              {0.0f, 0.0625f, 1.0f, 0.375f, 0.0f, -0.625f}};
+  for (const Row &r : rows) {
+    Bench b(power_unit());
+    b.initialise();
+    b.S(10) = r.S10;
+    b.S(12) = r.S12;
+    b.call(2);
+    EXPECT_EQ(b.V(6), r.V6) << r.S10 << " " << r.S12;
+    EXPECT_EQ(b.V(7), r.V7) << r.S10 << " " << r.S12;
+    EXPECT_EQ(b.dS(10), r.dS10) << r.S10 << " " << r.S12;
+    EXPECT_EQ(b.dS(12), r.dS12) << r.S10 << " " << r.S12;
+    EXPECT_EQ(b.dS(13), r.S12);
+  }
+}
+
 TEST(ANDRITZ_GOV2_FN, SpeedPidMeetsItsDroopEquationsEveryStep) {
   // The power-mode unit (BMP = 0) under a speed swing: from the states used in each step and the
   // derivatives written, u = 0.09*dS2 + S2 = TIN*dS1/KPN and y = TNP*dS5/KPP - (S4 - S3/TR).
@@ -347,6 +369,16 @@ TEST(ANDRITZ_GOV2_FN, LinearisationAtZeroAndBelow) {
     b.call(2);
     EXPECT_EQ(b.V(4), ly - G) << ey;
   }
+}
+
+TEST(ANDRITZ_GOV2_FN, GateMovesAtItsOpeningAndClosingRates) {
+  // Opening at 1/4 pu/s, closing at 1/16 pu/s: the servo valve S8 drives the gate S9.
+  Data d = power_unit();
+  d.con[VOP] = 0.25f;
+  d.con[VCL] = -0.0625f;
+  Bench b(d);
+  b.initialise();
+  zov::test::expect_gate_rates(b, 8, 9, -0.0625f, 0.25f);
 }
 
 TEST(ANDRITZ_GOV2_FN, GateCurveAtItsEdges) {
@@ -457,25 +489,11 @@ TEST(ANDRITZ_GOV2_FN, DataCheckRules) {
        1,
        {" TRATE =     -5.0000", " TDSV  =     -1.0000"}},
   };
-  const std::string all_clear = zov::test::all_clear("ANDRITZ_GOV2_FN");
   for (const Row &r : rows) {
     Bench b(power_unit());
     for (const auto &[n, v] : r.set) b.C(n) = v;
     NUMTRM(b.mc()) = r.numtrm;
-    b.call(7);
-    if (r.lines.empty()) {
-      EXPECT_EQ(b.report, (std::vector<std::string>{"", all_clear})) << r.name;
-      continue;
-    }
-    std::vector<std::string> head = {"", "", " BUS    101  MACHINE 1 :"};
-    head.insert(head.end(), r.lines.begin(), r.lines.end());
-    ASSERT_GT(b.report.size(), head.size()) << r.name;
-    EXPECT_EQ(std::vector<std::string>(b.report.begin(), b.report.begin() + head.size()), head)
-        << r.name;
-    const std::vector<std::string> tail(b.report.begin() + head.size(), b.report.end());
-    b.report.clear();
-    b.call(5);
-    EXPECT_EQ(tail, b.report) << r.name;
+    zov::test::expect_data_check(b, "ANDRITZ_GOV2_FN", r.lines, r.name);
   }
   // DOCUHD 1: nothing at all.
   Bench s(power_unit());

@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "standin/standin.h"
@@ -85,8 +86,7 @@ Data no_load_unit() {
 }
 
 // The plant taking the unit's gate through the linearisation of the opening reference (X 3, Y -1).
-const char *kPlant = "1 'USRMSC' 'CH_RIDEVOZAD' 512 0 5 10 3 4  1  101 '1' 3 -1\n"
-                     "  1.0 10 0.02 300 0.8 0.03  1.0 0.08 1.4 0.5 /\n";
+const std::string kPlant = zov::test::one_unit_plant("CH_RIDEVOZAD");
 
 // One unit held at its operating point with its governor and plant.
 struct Bench : zov::test::UnitBench {
@@ -295,6 +295,16 @@ TEST(ANDRITZ_GOV2, RampsAndIntegrators) {
   }
 }
 
+TEST(ANDRITZ_GOV2, GateMovesAtItsOpeningAndClosingRates) {
+  // Opening at 1/4 pu/s, closing at 1/16 pu/s: the servo valve S8 drives the gate S9.
+  Data d = power_unit();
+  d.con[VOP] = 0.25f;
+  d.con[VCL] = -0.0625f;
+  Bench b(d);
+  b.initialise();
+  zov::test::expect_gate_rates(b, 8, 9, -0.0625f, 0.25f);
+}
+
 TEST(ANDRITZ_GOV2, GateCurveInverseAtItsEdges) {
   struct Row {
     float preset, G;
@@ -416,25 +426,11 @@ TEST(ANDRITZ_GOV2, DataCheckRules) {
        {{TMF, -1.0f}, {TDSV, -1.0f}},
        {" TMF    =     -1.0000", " TDSV  =     -1.0000"}},
   };
-  const std::string all_clear = zov::test::all_clear("ANDRITZ_GOV2");
   for (const Row &r : rows) {
     Bench b(power_unit());
     for (const auto &[n, v] : r.set) b.C(n) = v;
     NUMTRM(b.mc()) = -1; // the check tests the stored APMAX, on line or not
-    b.call(7);
-    if (r.lines.empty()) {
-      EXPECT_EQ(b.report, (std::vector<std::string>{"", all_clear})) << r.name;
-      continue;
-    }
-    std::vector<std::string> head = {"", "", " BUS    101  MACHINE 1 :"};
-    head.insert(head.end(), r.lines.begin(), r.lines.end());
-    ASSERT_GT(b.report.size(), head.size()) << r.name;
-    EXPECT_EQ(std::vector<std::string>(b.report.begin(), b.report.begin() + head.size()), head)
-        << r.name;
-    const std::vector<std::string> tail(b.report.begin() + head.size(), b.report.end());
-    b.report.clear();
-    b.call(5);
-    EXPECT_EQ(tail, b.report) << r.name;
+    zov::test::expect_data_check(b, "ANDRITZ_GOV2", r.lines, r.name);
   }
   Bench b(power_unit());
   b.C(GMAX) = 0.0f;

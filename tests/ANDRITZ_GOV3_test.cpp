@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "andritz_gov1_cons.h"
 #include "standin/standin.h"
 #include "unit_bench.h"
 
@@ -16,33 +17,8 @@ using namespace zov::sim;
 
 namespace {
 
-// CON numbers (1-based).
-enum Con {
-  TRATE = 1,
-  RP,
-  TP,
-  KPP,
-  TNP,
-  bP,
-  Tn,
-  BM,
-  KPn,
-  TNn,
-  TDn,
-  RAP,
-  APMAX,
-  APMIN,
-  KPG,
-  TDG,
-  KPSV,
-  TDSV,
-  VOP,
-  VCL,
-  GMAX,
-  GMIN,
-  G1,
-  GC1
-};
+using namespace zov::test::andritz_gov1;
+
 enum Icon { Modo = 1, NP };
 constexpr int kParked = 2, kNoLoad = 0, kLoaded = 1;
 
@@ -86,8 +62,8 @@ struct Data {
 };
 
 // The plant taking the unit's gate.
-const char *kPlant = "1 'USRMSC' 'CH_VOZO' 512 0 5 10 3 4  1  101 '1' 3 -1\n"
-                     "  1.0 1.0 0.005 20.0 0.8 0.01  1.2 0.1 1.0 0.5 /\n";
+const std::string kPlant =
+    zov::test::one_unit_plant("CH_VOZO", 3, -1, "1.0 1.0 0.005 20.0 0.8 0.01  1.2 0.1 1.0 0.5");
 
 Machine machine(const Unit &u, bool swinging) {
   Machine m = zov::test::unit(u.p, u.q, u.ifd, 120.0f);
@@ -338,6 +314,13 @@ TEST(ANDRITZ_GOV3, TripClosesTheGateToTheOpeningLimitsLowerBound) {
   }
 }
 
+TEST(ANDRITZ_GOV3, GateMovesAtItsOpeningAndClosingRates) {
+  // Opening at 1/4 pu/s, closing at 1/16 pu/s: the servo valve S5 drives the gate S6.
+  Bench b(Data(kUnits[0], {{VOP, 0.25f}, {VCL, -0.0625f}}));
+  b.e.initialise();
+  zov::test::expect_gate_rates(b, 5, 6, -0.0625f, 0.25f);
+}
+
 TEST(ANDRITZ_GOV3, CurveUsesAtMostTheFiveStoredPairs) {
   // NP above 5 reads the five pairs; NP below 2 is the identity both ways.
   for (int np : {5, 9, 1}) {
@@ -407,18 +390,8 @@ TEST(ANDRITZ_GOV3, DataCheck) {
 
 TEST(ANDRITZ_GOV3, MidTermRunLeavesTheCellsAlone) {
   Bench b{Data()};
-  b.e.call_all(4);
-  NINTEG = 0;
-  const float preset = b.V(3);
-  MIDTRM = 1;
-  GREF(b.mc()) = 0.5f;
-  for (int mode : {4, 1, 2, 3, 0}) b.call(mode);
-  MIDTRM = 0;
-  EXPECT_EQ(NINTEG, 0);
-  EXPECT_EQ(GREF(b.mc()), 0.5f);
-  EXPECT_EQ(b.V(3), preset);
+  zov::test::expect_mid_term_leaves_cells(b, 3);
   EXPECT_EQ(b.state(), 0);
-  EXPECT_TRUE(b.report.empty());
 }
 
 TEST(ANDRITZ_GOV3, StaysInsideItsSlot) {

@@ -70,8 +70,8 @@ std::string record_of(const Form &f, const Changes &changes) {
          zov::test::cons_text(c) + " /\n";
 }
 
-const std::string kPlant = "1 'USRMSC' 'CH_RIDEVOZAD' 512 0 5 10 3 4\n1\n101 '1' 3 -1\n"
-                           "1.0 1.0 0.02 20.0 0.8 0.03\n1.2 0.1 1.0 0.5 /\n";
+const std::string kPlant =
+    zov::test::one_unit_plant("CH_RIDEVOZAD", 3, -1, "1.0 1.0 0.02 20.0 0.8 0.03  1.2 0.1 1.0 0.5");
 
 Machine machine(const Form &f, bool dynamic) {
   Machine m = zov::test::unit(f.mw, f.mw > 0.0f ? 10.0f : 0.0f, f.mw > 0.0f ? 1.6f : 1.0f, 120.0f);
@@ -185,33 +185,30 @@ TEST(CJNGOV, NoLoadStartAboveTheLimitPinsTheDemandAt025) {
 }
 
 TEST(CJNGOV, FirstDerivativesOfASpeedOrReferenceStep) {
-  // Free loaded start, speed lag bypassed, BM a power of 2 so that the band's edge is exact.
-  // The first step: dS1 = 100*KTN*e, dS2 = KX*KTN*e*(100*TN + 1)/TX.
-  const float B = 0.0009765625f;
+  // Free loaded start, speed lag bypassed, BM a power of 2 so that the band's edge is exact; KTN 2,
+  // TN 1/16, KX 1/2, TX 1/8. In the first step the fast lag starts at 0 and the droop terms are at
+  // rest, so dS1 = KTN*e/0.01 = 200*e and dS2 = (1/2)*(TN*dS1 + KTN*e)/(1/8) = 4*(12.5 + 2)*e =
+  // 58*e. For e = 2^-6 - 2^-10 = 15/1024: dS1 = 3000/1024, dS2 = 870/1024; for e = 2^-20: 200
+  // and 58 times 2^-20; every value exact in single precision.
+  const float B = 0.0009765625f, u = 0.00000095367431640625f; // 2^-10, 2^-20
   struct Row {
-    float speed, gref, e;
+    float speed, gref, dS1, dS2;
   } rows[] = {
-      {-0.015625f, 0.0f, 0.015625f - B}, // a speed drop
-      {0.015625f, 0.0f, -0.015625f + B}, // a speed rise
-      {0.0f, 0.015625f, 0.015625f - B},  // GREF shifts the reference alike
-      {0.0f, B, 0.0f},                   // at the edge of the band, strictly inside: 0
-      {0.0f, B + 0.00000095367431640625f, 0.00000095367431640625f}, // just outside: from 0
-      {0.0f, -B, 0.0f},
+      {-0.015625f, 0.0f, 2.9296875f, 0.849609375f},  // a speed drop
+      {0.015625f, 0.0f, -2.9296875f, -0.849609375f}, // a speed rise
+      {0.0f, 0.015625f, 2.9296875f, 0.849609375f},   // GREF shifts the reference alike
+      {0.0f, B, 0.0f, 0.0f},                         // at the edge of the band, inside: 0
+      {0.0f, B + u, 200.0f * u, 58.0f * u},          // just outside: from 0
+      {0.0f, -B, 0.0f, 0.0f},
   };
   for (const Row &r : rows) {
-    Bench b(kFree, {{TF, 0.02f}, {BM, B}});
+    Bench b(kFree, {{TF, 0.02f}, {BM, B}, {KTN, 2.0f}, {TN, 0.0625f}, {KX, 0.5f}, {TX, 0.125f}});
     b.e.initialise();
     SPEED(1) = r.speed;
     GREF(1) = r.gref;
     b.call(2);
-    const float KTN_ = 1.0f, TN_ = 0.05f, KX_ = 1.0f, TX_ = 0.1f;
-    EXPECT_FLOAT_EQ(b.dS(1), 100.0f * KTN_ * r.e) << r.speed << " " << r.gref;
-    if (r.e == 0.0f) {
-      EXPECT_EQ(b.dS(1), 0.0f);
-      EXPECT_EQ(b.dS(2), 0.0f);
-    } else {
-      EXPECT_FLOAT_EQ(b.dS(2), KX_ * KTN_ * r.e * (100.0f * TN_ + 1.0f) / TX_) << r.speed;
-    }
+    EXPECT_EQ(b.dS(1), r.dS1) << r.speed << " " << r.gref;
+    EXPECT_EQ(b.dS(2), r.dS2) << r.speed << " " << r.gref;
   }
 }
 
@@ -403,29 +400,10 @@ TEST(CJNGOV, DataCheck) {
 
 TEST(CJNGOV, MidTermRunLeavesTheCellsAlone) {
   Bench b(kFree);
-  b.e.call_all(4);
-  NINTEG = 0;
-  const float preset = b.V(3);
-  MIDTRM = 1;
-  GREF(1) = 0.5f;
-  for (int mode : {4, 1, 2, 3, 0}) b.call(mode);
-  MIDTRM = 0;
-  EXPECT_EQ(NINTEG, 0);
-  EXPECT_EQ(GREF(1), 0.5f);
-  EXPECT_EQ(b.V(3), preset);
-  EXPECT_TRUE(b.report.empty());
+  zov::test::expect_mid_term_leaves_cells(b, 3);
 }
 
 TEST(CJNGOV, StaysInsideItsSlot) {
-  // A reference step at 1 s, the machine off line at 3 s, and the frame operations after.
   Bench b(kFree, {}, true);
-  b.e.confine = true;
-  b.e.initialise();
-  b.run(1.0f);
-  GREF(1) += 0.002f;
-  b.run(2.0f);
-  NUMTRM(1) = -NUMTRM(1);
-  b.run(3.0f);
-  for (int mode : {5, 6, 7, 8, 0}) b.call(mode);
-  EXPECT_TRUE(b.e.violations.empty()) << b.e.violations.front();
+  zov::test::expect_stays_in_slot(b, 0.002f);
 }

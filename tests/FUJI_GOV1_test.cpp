@@ -62,8 +62,8 @@ std::string record_of(const Form &f, const Changes &changes) {
 
 // The plant, the gate at the governor's cell `X`.
 std::string plant(int X = 1) {
-  return "1 'USRMSC' 'CH_RODUZ_U12' 512 0 5 10 3 4\n1\n101 '1' " + std::to_string(X) +
-         " -1\n1.0 1.0 0.02 20.0 0.8 0.03\n1.2 0.1 1.0 0.5 /\n";
+  return zov::test::one_unit_plant("CH_RODUZ_U12", X, -1,
+                                   "1.0 1.0 0.02 20.0 0.8 0.03  1.2 0.1 1.0 0.5");
 }
 
 Machine machine(const Form &f, bool dynamic) {
@@ -319,17 +319,7 @@ TEST(FUJI_GOV1, CheckTestsTheValveTimeConstantAgainst2Delt) {
 
 TEST(FUJI_GOV1, MidTermRunLeavesTheCellsAlone) {
   Bench b;
-  b.e.call_all(4);
-  NINTEG = 0;
-  const float preset = b.V(1);
-  MIDTRM = 1;
-  GREF(1) = 0.5f;
-  for (int mode : {4, 1, 2, 3, 0}) b.call(mode);
-  MIDTRM = 0;
-  EXPECT_EQ(NINTEG, 0);
-  EXPECT_EQ(GREF(1), 0.5f);
-  EXPECT_EQ(b.V(1), preset);
-  EXPECT_TRUE(b.report.empty());
+  zov::test::expect_mid_term_leaves_cells(b, 1);
 }
 
 TEST(FUJI_GOV1, PlantRefusesAGateOffsetPastTheGovernorsTwoCells) {
@@ -343,15 +333,6 @@ TEST(FUJI_GOV1, PlantRefusesAGateOffsetPastTheGovernorsTwoCells) {
 }
 
 TEST(FUJI_GOV1, StaysInsideItsSlot) {
-  // A reference step at 1 s, the machine off line at 3 s, and the frame operations after.
   Bench b({}, true);
-  b.e.confine = true;
-  b.e.initialise();
-  b.run(1.0f);
-  GREF(1) += 0.01f;
-  b.run(2.0f);
-  NUMTRM(1) = -NUMTRM(1);
-  b.run(3.0f);
-  for (int mode : {5, 6, 7, 8, 0}) b.call(mode);
-  EXPECT_TRUE(b.e.violations.empty()) << b.e.violations.front();
+  zov::test::expect_stays_in_slot(b, 0.01f);
 }

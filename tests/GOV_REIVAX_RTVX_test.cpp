@@ -310,6 +310,39 @@ TEST(GovReivaxRtvx, OffLineMachineClosesInjectorAndDeflector) {
   EXPECT_EQ(u.V(4), 0.0f); // deflector output follows
 }
 
+TEST(GovReivaxRtvx, RatesAreTheirOwnLimits) {
+  // Each rate limit's upper bound unlike its lower one: a state pushed far from its target, or a
+  // regulator integrator far past its limit, moves its cell at the limit itself (KGE 1, KDE 2).
+  Unit u(exact_data({{RWMAX, 0.125f},
+                     {RPMIN, -0.0625f},
+                     {RPMAX, 0.25f},
+                     {DMAX, 0.375f},
+                     {GMIN, -0.0625f},
+                     {GMAX, 0.25f}}));
+  struct Row {
+    const char *what;
+    int state;
+    float push;
+    int moved;
+    float rate;
+  } rows[] = {
+      {"speed reference rising at RWMAX", 1, -1.0f, 1, 0.125f},
+      {"speed reference falling at RWMIN", 1, 1.0f, 1, -0.0625f},
+      {"power reference rising at RPMAX", 2, -10.0f, 2, 0.25f},
+      {"power reference falling at RPMIN", 2, 10.0f, 2, -0.0625f},
+      {"injector opening at KGE*GMAX", 6, 10.0f, 7, 0.25f},
+      {"injector closing at KGE*GMIN", 6, -10.0f, 7, -0.0625f},
+      {"deflector opening at KDE*DMAX", 9, 10.0f, 10, 0.75f},
+      {"deflector closing at KDE*DMIN", 9, -10.0f, 10, -0.5f},
+  };
+  for (const Row &r : rows) {
+    u.start(0.5f);
+    u.S(r.state) += r.push;
+    u.e.call(*u.g, 2);
+    EXPECT_EQ(u.dS(r.moved), r.rate) << r.what;
+  }
+}
+
 TEST(GovReivaxRtvx, MidTermRunLeavesTheCellsAlone) {
   Unit u(exact_data());
   u.V(3) = 0.5f;
@@ -463,8 +496,8 @@ TEST(GovReivaxRtvx, DrivesAPlantUnitsGateAndDeflector) {
       << "the library exports no hydraulic plant model CH_RIDEVOZAD";
   // One plant unit on the governor's machine, its gate in VAR(L+3) and its deflector in
   // VAR(L+4): H0 1, Twt 2, fpt 0.02, Cch 100, Twp 0.5, fpp 0.03; Tw 1, qNL 0.1, At 1, Dt 0.5.
-  const std::string plant = "1 'USRMSC' 'CH_RIDEVOZAD' 512 0 5 10 3 4  1  101 '1' 3 4\n"
-                            "1.0 2.0 0.02 100.0 0.5 0.03  1.0 0.1 1.0 0.5 /\n";
+  const std::string plant = zov::test::one_unit_plant(
+      "CH_RIDEVOZAD", 3, 4, "1.0 2.0 0.02 100.0 0.5 0.03  1.0 0.1 1.0 0.5");
   const float P0 = 75.0f / 120.0f, W = P0 + 0.1f;
 
   // KINV*D0 at least 1: the deflector output is 1.0 and the unit starts flat.

@@ -296,8 +296,7 @@ TEST(PensaGov, DataRecordReadsBackWithItsIconAsZero) {
 }
 
 TEST(PensaGov, NoPlantUnitTakesItsMachine) {
-  const std::string plant = "1 'USRMSC' 'CH_RODUZ_U12' 512 0 5 10 3 4\n1\n101 '1' 0 -1\n"
-                            "1.0 10 0.02 300 0.8 0.03\n1.0 0.08 1.4 0.5 /\n";
+  const std::string plant = zov::test::one_unit_plant("CH_RODUZ_U12", 0);
   Unit u(data(), 75.0f, plant);
   u.e.confine = true;
   PELEC(1) = 0.75f;

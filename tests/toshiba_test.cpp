@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "standin/standin.h"
+#include "unit_bench.h"
 
 using namespace zov::sim;
 
@@ -67,16 +68,10 @@ std::string record_of(const Model &m, int modo, const std::vector<float> &con) {
   std::string t = "101 'USRMDL' 1 '" + std::string(m.name) + "' 5 0 2 " + std::to_string(m.nc) +
                   " " + std::to_string(m.ns) + " " + std::to_string(m.nv) + " " +
                   std::to_string(modo) + " 5\n";
-  char buf[32];
-  for (float v : con) {
-    std::snprintf(buf, sizeof buf, " %.9g", static_cast<double>(v));
-    t += buf;
-  }
-  return t + " /\n";
+  return t + zov::test::cons_text(con) + " /\n";
 }
 
-const std::string kPlant = "1 'USRMSC' 'CH_RODUZ_U12' 512 0 5 10 3 4\n1\n101 '1' 3 -1\n"
-                           "1.0 10 0.02 300 0.8 0.03\n1.0 0.08 1.4 0.5 /\n";
+const std::string kPlant = zov::test::one_unit_plant("CH_RODUZ_U12");
 
 // One 120 MVA unit at bus 101 held at `mw` MW with the governor; without a plant the tests
 // preset the gate cell as the plant would.

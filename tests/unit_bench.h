@@ -4,6 +4,9 @@
 // and set through the first instance.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstddef>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -58,6 +61,16 @@ inline std::string all_clear(const std::string &model) {
          "] máquina " + "1 " + " no se detectaron parámetros sospechosos.";
 }
 
+// The record of a hydraulic plant `entry` of one unit, the bench's unit "1" on bus 101, taking its
+// gate from the governor's VAR cell X and its deflector from Y (-1: none): the plant's six CONs
+// (H0 Twt fpt Cch Twp fpp) and the unit's four (Tw qNL At Dt).
+inline std::string one_unit_plant(const std::string &entry, int X = 3, int Y = -1,
+                                  const std::string &cons = "1.0 10 0.02 300 0.8 0.03  "
+                                                            "1.0 0.08 1.4 0.5") {
+  return "1 'USRMSC' '" + entry + "' 512 0 5 10 3 4\n1\n101 '1' " + std::to_string(X) + " " +
+         std::to_string(Y) + "\n" + cons + " /\n";
+}
+
 class UnitBench {
 public:
   sim::Library lib{ZOV_LIBRARY};
@@ -110,5 +123,71 @@ public:
   }
   void call(int mode) { e.call(*x, mode); }
 };
+
+// A mid-term run (MIDTRM non-zero) from the state count on: MODE 4, 1, 2, 3 and 0 count no
+// state and leave GREF, the gate cell VAR(L+`gate`) and the report alone.
+inline void expect_mid_term_leaves_cells(UnitBench &b, int gate) {
+  b.e.call_all(4);
+  NINTEG = 0;
+  const float preset = b.V(gate);
+  MIDTRM = 1;
+  GREF(b.x->mc) = 0.5f;
+  for (int mode : {4, 1, 2, 3, 0}) b.call(mode);
+  MIDTRM = 0;
+  EXPECT_EQ(NINTEG, 0);
+  EXPECT_EQ(GREF(b.x->mc), 0.5f);
+  EXPECT_EQ(b.V(gate), preset);
+  EXPECT_TRUE(b.report.empty());
+}
+
+// A run of the bench confined to its model's slots: a reference step of `gref_step` at 1 s, the
+// machine off line at 3 s, then the frame operations; nothing outside the slots is touched.
+inline void expect_stays_in_slot(UnitBench &b, float gref_step) {
+  b.e.confine = true;
+  b.e.initialise();
+  b.run(1.0f);
+  GREF(b.x->mc) += gref_step;
+  b.run(2.0f);
+  NUMTRM(b.x->mc) = -NUMTRM(b.x->mc);
+  b.run(3.0f);
+  for (int mode : {5, 6, 7, 8, 0}) b.call(mode);
+  EXPECT_TRUE(b.e.violations.empty()) << b.e.violations.front();
+}
+
+// The gate's speed as the servo valve's output (state `valve`) within the closing and opening
+// rates `vcl` and `vop` of the bench's data, each through one derivative step of the started
+// bench: a valve output far past either rate gives the rate itself, one between them passes.
+inline void expect_gate_rates(UnitBench &b, int valve, int gate, float vcl, float vop) {
+  const float mid = 0.5f * (vcl + vop);
+  for (const auto &[v, rate] :
+       {std::pair{10.0f, vop}, std::pair{-10.0f, vcl}, std::pair{mid, mid}}) {
+    b.S(valve) = v;
+    b.call(2);
+    EXPECT_EQ(b.dS(gate), rate) << "valve output " << v;
+  }
+}
+
+// The data check of the bench's model (MODE `mode`, 7 or 9) as it must come: with no `lines` the
+// all-clear of `model`; otherwise the bus and machine, the suspicious parameters `lines`, then the
+// model's own report of its data (what MODE 5 writes).
+inline void expect_data_check(UnitBench &b, const std::string &model,
+                              const std::vector<std::string> &lines, const std::string &what,
+                              int mode = 7) {
+  b.report.clear();
+  b.call(mode);
+  if (lines.empty()) {
+    EXPECT_EQ(b.report, (std::vector<std::string>{"", all_clear(model)})) << what;
+    return;
+  }
+  std::vector<std::string> head = {"", "", " BUS    101  MACHINE 1 :"};
+  head.insert(head.end(), lines.begin(), lines.end());
+  ASSERT_GT(b.report.size(), head.size()) << what;
+  const auto cut = b.report.begin() + static_cast<std::ptrdiff_t>(head.size());
+  EXPECT_EQ(std::vector<std::string>(b.report.begin(), cut), head) << what;
+  const std::vector<std::string> tail(cut, b.report.end());
+  b.report.clear();
+  b.call(5);
+  EXPECT_EQ(tail, b.report) << what;
+}
 
 } // namespace zov::test
