@@ -201,8 +201,6 @@ std::string counts_text(int ni, int nc, int ns, int nv) {
 
 std::string where(const Record &r) { return r.file + ":" + std::to_string(r.line); }
 
-// A plant record's unit u (1-based): its line as read (the record's for one made by hand), and
-// how the messages name it.
 // A plant record's units in order: each unit's machine (bus and identifier) and its gate and
 // deflector offsets, as ICON(4u-3..4u) and the identifiers beside them hold them.
 struct PlantUnit {
@@ -218,6 +216,8 @@ std::vector<PlantUnit> plant_units(const Record &r) {
   return out;
 }
 
+// A plant record's unit u (1-based): its line as read (the record's for one made by hand), and
+// how the messages name it.
 int unit_line(const Record &r, int u) {
   return u <= static_cast<int>(r.unit_lines.size()) ? r.unit_lines[static_cast<size_t>(u - 1)]
                                                     : r.line;
