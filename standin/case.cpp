@@ -576,9 +576,10 @@ Case load_case(const std::string &path) {
       bool ended = false;
       while (std::getline(in, line)) {
         ++ln;
-        std::string t = line;
-        while (!t.empty() && (t.back() == '\r' || t.back() == ' ')) t.pop_back();
-        if (t == "end") {
+        // The closing line: "end", blanks and a comment around it allowed.
+        const std::string t = line.substr(0, line.find('#'));
+        const size_t from = t.find_first_not_of(" \t"), to = t.find_last_not_of(" \t");
+        if (from != std::string::npos && t.compare(from, to - from + 1, "end") == 0) {
           ended = true;
           break;
         }

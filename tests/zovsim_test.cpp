@@ -411,13 +411,14 @@ TEST(Zovsim, WarnsOfPlantUnitsTheCaseDoesNotHold) {
   EXPECT_EQ(run.err.find("confinement"), std::string::npos) << run.err;
 }
 
-// What a case may hold: a '#' inside a quoted name is part of the name, not a comment; a mid-term
-// run whose first step TIME could not count up to the end runs when a change of step comes first.
-TEST(Zovsim, TakesAHashInANameAndAStepChangedInTime) {
-  const std::string named =
-      write_case("hash.case", "bus 101 'PLANTA #1' 13.8 # the unit's bus\n"
-                              "machine 101 '1' mbase 120 p 90 q 20\n" +
-                                  std::string("records\n") + kPssHead + kPss + "end\n");
+// What a case may hold: a '#' inside a quoted name is part of the name, not a comment; the records'
+// closing "end" may have blanks and a comment beside it; a mid-term run whose first step TIME
+// could not count up to the end runs when a change of step comes first.
+TEST(Zovsim, TakesAHashInANameAnEndWithACommentAndAStepChangedInTime) {
+  const std::string named = write_case("hash.case", "bus 101 'PLANTA #1' 13.8 # the unit's bus\n"
+                                                    "machine 101 '1' mbase 120 p 90 q 20\n" +
+                                                        std::string("records\n") + kPssHead + kPss +
+                                                        "  end  # the records\n");
   const Result check = zovsim("check " + named);
   EXPECT_EQ(check.status, 0) << check.err;
   EXPECT_NE(check.out.find("[PLANTA #1   13.800]"), std::string::npos) << check.out;
