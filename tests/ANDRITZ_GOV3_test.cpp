@@ -343,39 +343,23 @@ TEST(ANDRITZ_GOV3, CurveUsesAtMostTheFiveStoredPairs) {
 }
 
 TEST(ANDRITZ_GOV3, DataCheck) {
-  const std::vector<std::string> head = {"", "", " BUS    101  MACHINE 1 :"};
   // Unit 2's positive APMIN, then its report; unit 1 passes.
   {
     Bench b(Data(kUnits[1]), kUnits[1]);
-    b.call(5);
-    const std::vector<std::string> report = b.report;
-    b.report.clear();
-    b.call(7);
-    std::vector<std::string> want = head;
-    want.push_back(" APMIN =      0.0500");
-    want.insert(want.end(), report.begin(), report.end());
-    EXPECT_EQ(b.report, want);
+    zov::test::expect_data_check(b, "ANDRITZ_GOV3", {" APMIN =      0.0500"}, "unit 2");
     Bench a{Data()};
-    a.call(7);
-    EXPECT_EQ(a.report, (std::vector<std::string>{"", kAllClear}));
+    zov::test::expect_data_check(a, "ANDRITZ_GOV3", {}, "unit 1");
   }
   // GMAX = GMIN: two lines; APMAX tested as used, 0 while off line, and a negative rating.
   {
     Bench b(Data(kUnits[0], {{GMAX, 0.5f}, {GMIN, 0.5f}, {APMAX, -1.0f}}));
-    for (bool on_line : {true, false}) {
-      if (!on_line) NUMTRM(b.mc()) = -NUMTRM(b.mc());
-      b.report.clear();
-      b.call(5);
-      const std::vector<std::string> report = b.report;
-      b.report.clear();
-      b.call(9);
-      std::vector<std::string> want = head;
-      if (on_line) want.push_back(" APMAX =     -1.0000");
-      want.push_back(" GMAX  =      0.5000");
-      want.push_back(" GMIN  =      0.5000");
-      want.insert(want.end(), report.begin(), report.end());
-      EXPECT_EQ(b.report, want) << (on_line ? "on line" : "off line: APMAX is 0");
-    }
+    zov::test::expect_data_check(
+        b, "ANDRITZ_GOV3", {" APMAX =     -1.0000", " GMAX  =      0.5000", " GMIN  =      0.5000"},
+        "on line", 9);
+    NUMTRM(b.mc()) = -NUMTRM(b.mc());
+    zov::test::expect_data_check(b, "ANDRITZ_GOV3",
+                                 {" GMAX  =      0.5000", " GMIN  =      0.5000"},
+                                 "off line: APMAX is 0", 9);
   }
   // DOCUHD 1 silences a failing check and the report, not the all-clear line.
   Bench b(Data(kUnits[1]), kUnits[1]);

@@ -348,13 +348,7 @@ TEST(CJNGOV, DataCheck) {
   {
     // G2 = G1: its line, then the report.
     Bench b(kNoLoad);
-    b.call(5);
-    const std::vector<std::string> report = b.report;
-    b.report.clear();
-    b.call(7);
-    std::vector<std::string> want = {"", "", " BUS    101  MACHINE 1 :", " G2  =      0.2000"};
-    want.insert(want.end(), report.begin(), report.end());
-    EXPECT_EQ(b.report, want);
+    zov::test::expect_data_check(b, "CJNGOV", {" G2  =      0.2000"}, "G2 = G1");
   }
   // One rule per row: the time constants, VOP and GMAX fail below 0 (TX, a divisor, also at 0),
   // each curve point fails unless above the one before it. No line: the all-clear line.
@@ -375,15 +369,10 @@ TEST(CJNGOV, DataCheck) {
   };
   for (const Row &r : rows) {
     Bench b(kFree, r.changes);
-    b.call(9);
-    if (r.line == nullptr) {
-      EXPECT_EQ(b.report, clear) << r.changes[0].first;
-    } else {
-      ASSERT_GT(b.report.size(), 4u) << r.line;
-      EXPECT_EQ(std::vector<std::string>(b.report.begin(), b.report.begin() + 4),
-                (std::vector<std::string>{"", "", " BUS    101  MACHINE 1 :", r.line}));
-      EXPECT_EQ(b.report[4], "") << r.line; // one line, then the report
-    }
+    const std::vector<std::string> lines =
+        r.line ? std::vector<std::string>{r.line} : std::vector<std::string>{};
+    zov::test::expect_data_check(b, "CJNGOV", lines, "CON " + std::to_string(r.changes[0].first),
+                                 9);
   }
   // DOCUHD 1 silences a failing check and the report, not the all-clear line.
   for (const Form *f : {&kNoLoad, &kFree}) {
