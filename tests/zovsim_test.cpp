@@ -191,6 +191,11 @@ TEST(Zovsim, RefusesEveryRecordNumberAndOptionTheModelsCannotTake) {
       {"two stabilizers", "run CASE", records(kPssHead + kPss + kPssHead + kPss),
        ":7: a second stabilizer (type 3) on machine '1' at bus 101: REIVAX_PSS2B, beside "
        "REIVAX_PSS2B of "},
+      // Records whose lines only look like their closing "end": a longer word, a comment, a word
+      // after it.
+      {"records without their end", "run CASE",
+       kNetwork + "records\n" + kPssHead + kPss + "endx\n# end\n\tend x # the records\n",
+       ":9: 'records' without its closing 'end'\n"},
       // Numbers: every non-finite spelling alike, and beyond single precision.
       {"nan", "dyda CASE", records(kPssHead + "nan " + kPss.substr(2)),
        ":5: 'nan' is not a finite number (CON value)\n"},
