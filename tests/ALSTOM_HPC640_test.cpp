@@ -565,10 +565,11 @@ TEST(ALSTOM_HPC640, DataRecordKeepsThePointCountAsEntered) {
 
 TEST(ALSTOM_HPC640, DataCheck) {
   Bench b;
+  const std::vector<std::string> all_clear = {
+      "", " ALSTOM_HPC640 en la barra     101 [CENTRAL     13.800] máquina 1 "
+          " no se detectaron parámetros sospechosos."};
   b.e.call(*b.gov, 7);
-  EXPECT_EQ(b.report, (std::vector<std::string>{
-                          "", " ALSTOM_HPC640 en la barra     101 [CENTRAL     13.800] máquina 1 "
-                              " no se detectaron parámetros sospechosos."}));
+  EXPECT_EQ(b.report, all_clear);
 
   // A rating of 0 is tested as the machine base; a positive closing rate and a negative
   // integral time fail, in CON order, and the parameter report follows, the rating as stored.
@@ -602,6 +603,23 @@ TEST(ALSTOM_HPC640, DataCheck) {
   b.e.call(*b.gov, 5);
   b.e.call(*b.gov, 7);
   EXPECT_TRUE(b.report.empty());
+
+  // The rating of 0 tested is the machine base itself, whatever it holds: a negative base fails
+  // the rule with its value where the stored 0 would pass, a base of 0 passes.
+  b.e.docuhd = 0;
+  CON(b.gov->J) = 0.0f;
+  MBASE(b.gov->mc) = -120.0f;
+  b.report.clear();
+  b.e.call(*b.gov, 5);
+  expected = {"", "", " BUS    101  MACHINE 1 :", " TRATE =   -120.0000"};
+  expected.insert(expected.end(), b.report.begin(), b.report.end());
+  b.report.clear();
+  b.e.call(*b.gov, 7);
+  EXPECT_EQ(b.report, expected);
+  MBASE(b.gov->mc) = 0.0f;
+  b.report.clear();
+  b.e.call(*b.gov, 7);
+  EXPECT_EQ(b.report, all_clear);
 }
 
 TEST(ALSTOM_HPC640, DescriptionsFillTheirCellsByBytes) {

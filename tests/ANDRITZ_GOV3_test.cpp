@@ -361,6 +361,13 @@ TEST(ANDRITZ_GOV3, DataCheck) {
                                  {" GMAX  =      0.5000", " GMIN  =      0.5000"},
                                  "off line: APMAX is 0", 9);
   }
+  // The opening rate passes at 0 and fails just below it.
+  for (const auto &[vop, lines] :
+       {std::pair<float, std::vector<std::string>>{0.0f, {}},
+        std::pair<float, std::vector<std::string>>{-0.0625f, {" VOP   =     -0.0625"}}}) {
+    Bench b(Data(kUnits[0], {{VOP, vop}}));
+    zov::test::expect_data_check(b, "ANDRITZ_GOV3", lines, "VOP " + std::to_string(vop));
+  }
   // DOCUHD 1 silences a failing check and the report, not the all-clear line.
   Bench b(Data(kUnits[1]), kUnits[1]);
   b.e.docuhd = 1;

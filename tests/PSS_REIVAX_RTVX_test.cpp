@@ -2,17 +2,20 @@
 // quantities (BSFREQ at the terminal bus, PELEC, QELEC, ETERM) set between steps: the start at
 // rest on a loaded machine, the same answer to the bus frequency as REIVAX_PSS2B gives to the
 // speed when Xq is 0, the angle follower and its arctangent, the power state with M = 0 and with
-// a bypassed washout. The texts and the record are compared by the golden files.
+// a bypassed washout, and the data check of Xq. The texts and the record are compared by the
+// golden files.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/fmath.h"
 #include "standin/standin.h"
+#include "unit_bench.h"
 
 using namespace zov::sim;
 
@@ -334,4 +337,27 @@ TEST(PSS_REIVAX_RTVX, StaysInItsSlotOverALongRunAndSkipsAnOffLineMachine) {
   for (int i = 0; i < 11; ++i) EXPECT_EQ(b.V(i), held[static_cast<size_t>(14 + i)]) << i;
   for (int mode : {5, 6, 7, 8}) b.e.call(b.x(), mode);
   EXPECT_TRUE(b.e.violations.empty()) << b.e.violations.front();
+}
+
+TEST(PSS_REIVAX_RTVX, DataCheckOfXqAfterTheSharedRules) {
+  // Xq, the rule after REIVAX_PSS2B's 31: it passes at 0, fails just below it and on a NaN, and
+  // its line follows the line of Tw2p, the last shared rule.
+  struct Row {
+    const char *what;
+    std::vector<std::pair<int, float>> changes;
+    std::vector<std::string> lines;
+  } rows[] = {
+      {"Xq = 0 passes", {{Xq, 0.0f}}, {}},
+      {"Xq just below 0", {{Xq, -0.0625f}}, {" Xq =     -0.0625"}},
+      {"a NaN Xq", {{Xq, NAN}}, {" Xq =         NaN"}},
+      {"Tw2p and Xq negative",
+       {{Tw2p, -0.5f}, {Xq, -0.25f}},
+       {" Tw2p =     -0.5000", " Xq =     -0.2500"}},
+  };
+  for (const Row &r : rows) {
+    zov::test::UnitBench b(record_text("PSS_REIVAX_RTVX", typical()),
+                           {zov::test::unit(50.0f, 25.0f, 1.0f)}, 0.01f);
+    for (const auto &[con, v] : r.changes) b.C(con + 1) = v;
+    zov::test::expect_data_check(b, "PSS_REIVAX_RTVX", r.lines, r.what);
+  }
 }
