@@ -31,6 +31,7 @@ struct Bench {
   Engine e;
   std::vector<std::string> out, prog;
   Bench() {
+    DELT = 0.01f; // the check rules that compare with 2*DELT take this step, whatever ran before
     Case c;
     c.sbase = 100;
     c.buses = {{101, "UNO", 13.8f, 2}, {5, "CINCO", 220.0f, 2}};
