@@ -224,7 +224,7 @@ TEST(Check, AllClearWithoutDocuhd) {
   Bench b;
   b.e.docuhd = 1; // an all-clear check never asks DOCUHD, so it prints whatever DOCUHD says
   const std::vector<std::string> gov = b.run("TEXT_GOV", 7);
-  EXPECT_EQ(gov, (std::vector<std::string>{
+  ASSERT_EQ(gov, (std::vector<std::string>{
                      "", " TEXT_GOV en la barra" + kBus +
                              "] máquina 1  no se detectaron parámetros sospechosos."}));
   EXPECT_NE(gov[1].find("m\xE1quina"), std::string::npos);
@@ -258,7 +258,9 @@ TEST(Check, FailuresHeaderOnceThenReport) {
   // A TRATE of 0 is tested as MBASE; a negative one is tested and printed as it stands.
   Bench r;
   r.con("TEXT_GOV", 1) = -5.0f;
-  EXPECT_EQ(r.run("TEXT_GOV", 7)[3], " TRATE =     -5.0000");
+  const std::vector<std::string> rated = r.run("TEXT_GOV", 7);
+  ASSERT_GE(rated.size(), 4u);
+  EXPECT_EQ(rated[3], " TRATE =     -5.0000");
 }
 
 TEST(Check, OperandInUseWhileOnLine) {
