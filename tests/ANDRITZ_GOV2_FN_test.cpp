@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "andritz_gov2_data.h"
 #include "standin/standin.h"
 #include "unit_bench.h"
 
@@ -56,18 +57,9 @@ enum Icon { MODO = 1, FILTRO };
 // A unit's governor data (the ICONs MODO and Filtro Notch, the CONs) and its load.
 struct Data {
   int icon[3] = {0, 1, 1};
-  float con[61] = {0.0f,    100.0f,   0.05f,  0.5f,     0.0f,    0.5f,
-                   2.0f,    6.25f,    0.1f,                                // TRATE..TMF
-                   100.0f,  5.0f,     400.0f, 10.0f,                       // W01^2 WB1 W02^2 WB2
-                   0.0002f, 2.0f,     4.0f,   0.25f,    0.05f,   0.1f,     // BMF..RGREF
-                   0.0625f, 0.03125f, 0.125f, 0.09375f, 0.25f,   0.21875f, // LX0 LY0 .. LX2 LY2
-                   0.375f,  0.34375f, 0.5f,   0.46875f, 0.625f,  0.59375f, // LX3 LY3 .. LX5 LY5
-                   0.75f,   0.71875f, 0.875f, 0.84375f, 0.9375f, 0.90625f, // LX6 LY6 .. LX8 LY8
-                   1.0f,    1.0f,                                          // LX9 LY9
-                   1.0f,    0.0f,     4.0f,   0.02f,    8.0f,    0.01f,    // APMAX..TDSV
-                   0.125f,  -0.125f,  1.0f,   0.0f,                        // VOP..GMIN
-                   0.125f,  0.0625f,  0.25f,  0.1875f,  0.5f,    0.4375f,  // G0 GC0 .. G2 GC2
-                   0.75f,   0.6875f,  0.875f, 0.8125f,  1.0f,    1.0f};    // G3 GC3 .. G5 GC5
+  float con[61];
+  // The family's data with the notches at 10 and 20 rad/s: W01^2 100, WB1 5, W02^2 400, WB2 10.
+  Data() { zov::test::andritz_gov2::notch_cons(con, {100.0f, 5.0f, 400.0f, 10.0f}); }
   float mw = 75.0f;
   std::string record() const {
     return zov::test::unit_record("101 'USRMDL' 1 'ANDRITZ_GOV2_FN' 5 0 2 60 14 8", icon, con);

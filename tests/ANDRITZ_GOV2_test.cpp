@@ -3,13 +3,16 @@
 // the curves and the linearisation switch, an off-line machine, and the texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "andritz_gov2_data.h"
 #include "standin/standin.h"
 #include "unit_bench.h"
 
@@ -51,17 +54,11 @@ enum Con {
 // A unit's governor data (the ICON MODO and the CONs) and its load.
 struct Data {
   int icon[2] = {0, 1};
-  float con[57] = {0.0f,    100.0f,   0.05f,  0.5f,     0.0f,    0.5f,
-                   2.0f,    6.25f,    0.1f,   0.0002f,                     // TRATE..BMF
-                   2.0f,    4.0f,     0.25f,  0.05f,    0.1f,              // KPN..RGREF
-                   0.0625f, 0.03125f, 0.125f, 0.09375f, 0.25f,   0.21875f, // LX0 LY0 .. LX2 LY2
-                   0.375f,  0.34375f, 0.5f,   0.46875f, 0.625f,  0.59375f, // LX3 LY3 .. LX5 LY5
-                   0.75f,   0.71875f, 0.875f, 0.84375f, 0.9375f, 0.90625f, // LX6 LY6 .. LX8 LY8
-                   1.0f,    1.0f,                                          // LX9 LY9
-                   1.0f,    0.0f,     4.0f,   0.02f,    8.0f,    0.01f,    // APMAX..TDSV
-                   0.125f,  -0.125f,  1.0f,   0.0f,                        // VOP..GMIN
-                   0.125f,  0.0625f,  0.25f,  0.1875f,  0.5f,    0.4375f,  // G0 GC0 .. G2 GC2
-                   0.75f,   0.6875f,  0.875f, 0.8125f,  1.0f,    1.0f};    // G3 GC3 .. G5 GC5
+  float con[57];
+  Data() {
+    std::copy(std::begin(zov::test::andritz_gov2::kCons), std::end(zov::test::andritz_gov2::kCons),
+              con);
+  }
   float mw = 75.0f;
   std::string record() const {
     return zov::test::unit_record("101 'USRMDL' 1 'ANDRITZ_GOV2' 5 0 1 56 10 6", icon, con);
